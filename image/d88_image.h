@@ -1,0 +1,146 @@
+// D88Image: a reader of D88 floppy-disk image files.
+//
+// A D88 file holds one or more disk images stored back to back with no gap:
+// the first starts at file offset 0, each further one where the one before it
+// ends (by the disk size in that one's header). All multi-byte fields are
+// little-endian and are read with readLe16 / readLe32 at the named offsets
+// below, never by laying a struct over the bytes.
+//
+// Disk header, kDiskHeaderSize (0x2B0 = 688) bytes at the start of each disk:
+//
+//   offset  size  field
+//   0x00    16    disk name, 8-bit characters; a NUL ends a shorter name
+//   0x10    11    other header bytes (not interpreted)
+//   0x1B     1    media type, 0..255
+//   0x1C     4    disk size: length of this whole disk image, header
+//                 included, as a signed 32-bit int; gives the next disk's
+//                 start and bounds the track offsets
+//   0x20   656    track table: kTrackCount (164) entries of 4 bytes, the
+//                 offset of the track's first sector record counted from the
+//                 start of this disk image; 0 means the track is absent
+//
+// Sector record, one after another from diskBase + trackOffsets[t]: a
+// kSectorHeaderSize (16) byte header followed directly by the sector's data.
+//
+//   offset  size  field
+//   0x00     1    C, cylinder            } the sector ID; a sector matches only
+//   0x01     1    H, head                } when all four equal the ints asked
+//   0x02     1    R, record (number)     } for, so an argument outside 0..255
+//   0x03     1    N, size code           } matches nothing
+//   0x04     2    number of sectors in this track: 0 ends a lookup at once;
+//                 otherwise a walk ends after the record at position count-1
+//   0x06     8    other record bytes (not interpreted)
+//   0x0E     2    data size in bytes: the length of the data that follows
+//
+// A track index t (0..163; on two-sided disks 2 * cylinder + head) is usable
+// when a stream is open, trackOffsets[t] is above 0 and at most diskSize, and
+// the track's file position can be reached by a seek.
+//
+// The reader keeps no data of its own beyond the selected disk's header
+// fields and track table: every read walks the stream afresh and writes into
+// the caller's buffer. It never reads or writes outside the buffers it is
+// given, whatever the bytes of the file.
+#ifndef D88CUT_IMAGE_D88_IMAGE_H
+#define D88CUT_IMAGE_D88_IMAGE_H
+
+#include <cstdint>
+#include <cstdio>
+
+// The unsigned 16-bit little-endian value at p[0..1].
+unsigned readLe16(const unsigned char* p);
+// The 32-bit little-endian value at p[0..3], as a signed 32-bit int.
+std::int32_t readLe32(const unsigned char* p);
+
+class D88Image {
+ public:
+  static constexpr int kMaxDisks = 64;
+  static constexpr int kTrackCount = 164;
+  static constexpr int kDiskHeaderSize = 0x2B0;
+  static constexpr int kSectorHeaderSize = 16;
+  static constexpr int kNameLength = 16;
+
+  // Disk header offsets.
+  static constexpr int kNameOffset = 0x00;
+  static constexpr int kMediaOffset = 0x1B;
+  static constexpr int kDiskSizeOffset = 0x1C;
+  static constexpr int kTrackTableOffset = 0x20;
+
+  // Sector header offsets.
+  static constexpr int kCylinderOffset = 0x00;
+  static constexpr int kHeadOffset = 0x01;
+  static constexpr int kRecordOffset = 0x02;
+  static constexpr int kSizeCodeOffset = 0x03;
+  static constexpr int kSectorCountOffset = 0x04;
+  static constexpr int kDataSizeOffset = 0x0E;
+
+  D88Image();
+  ~D88Image();
+  D88Image(const D88Image&) = delete;
+  D88Image& operator=(const D88Image&) = delete;
+
+  // Closes any stream already open. With a path: opens the file ("rb"),
+  // clears the disk list and the selection and scans the file for up to
+  // kMaxDisks disk headers; false when the file cannot be opened or cannot
+  // be read at all (then only the old stream is gone). With a null path:
+  // clears the disk list and the selection; always true.
+  bool open(const char* path);
+
+  int diskCount() const { return count; }
+  int currentDisk() const { return current; }
+
+  // Makes disk `index` (0-based, in file order) the selected disk: loads its
+  // header and track table. False without a stream (nothing changes), or
+  // with the selection reset when the index is out of range or the header
+  // can no longer be read in full.
+  bool selectDisk(int index);
+
+  // The sector numbers R that begin and end a track, used by readSectors.
+  // Stored as given.
+  void setSectorRange(int first, int last);
+
+  const char* diskName() const { return name; }
+  int mediaType() const { return media; }
+
+  // Reads the data of sector (c, h, r, n) in track index `track`, at most
+  // maxLength bytes, into buffer. Returns the bytes delivered: the sector's
+  // data size or maxLength if smaller, fewer where the file ends inside the
+  // data; 0 when the sector is not found.
+  int readSector(int track, int c, int h, int r, int n, unsigned char* buffer,
+                 int maxLength);
+
+  // Reads `length` bytes of consecutive sectors of size code n starting at
+  // sector (c, h, r, n) of track index `track`: after lastSector the run goes
+  // on at firstSector of the next track index, on the other head (and the
+  // next cylinder after head 1). Every sector must deliver a full chunk;
+  // the run ends before the first one that does not. Returns the bytes read.
+  int readSectors(int track, int c, int h, int r, int n,
+                  unsigned char* buffer, int length);
+
+  // Writes C, H, R, N of each record of the track, four bytes per record,
+  // into buffer as long as a whole entry fits in `length`. Returns the bytes
+  // written.
+  int readTrackIds(int track, unsigned char* buffer, int length);
+
+ private:
+  void clearDisks();
+  void clearSelection();
+  bool usableTrack(int track) const;
+  bool seekTo(std::int64_t position);
+  bool skip(long bytes);
+  bool readFully(unsigned char* buffer, int length);
+  int readSome(unsigned char* buffer, int length);
+
+  std::FILE* file;
+  int current;
+  int count;
+  int firstSector;
+  int lastSector;
+  int diskOffsets[kMaxDisks];
+  int diskSize;
+  int diskBase;
+  int trackOffsets[kTrackCount];
+  int media;
+  char name[kNameLength + 1];
+};
+
+#endif  // D88CUT_IMAGE_D88_IMAGE_H

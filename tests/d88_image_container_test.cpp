@@ -1,0 +1,204 @@
+// The reader's container level: the scan for disks, selection and the
+// header fields.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+
+#include "d88_builder.h"
+#include "d88_image.h"
+#include "scratch.h"
+
+namespace {
+
+using d88::Bytes;
+using d88::Disk;
+
+Bytes smallDisk(const std::string& name, std::uint8_t media = 0) {
+  Disk disk = d88::formattedDisk(1, 2);
+  disk.name = name;
+  disk.media = media;
+  return disk.build();
+}
+
+TEST(ReadLe, AssemblesLittleEndianWhateverTheHost) {
+  const unsigned char bytes[] = {0x34, 0x12, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80,
+                                 0xFF, 0xFF, 0xFF, 0x7F, 0x78, 0x56, 0x34, 0x12};
+  EXPECT_EQ(readLe16(bytes), 0x1234u);
+  EXPECT_EQ(readLe16(bytes + 2), 0xFFFFu);
+  EXPECT_EQ(readLe32(bytes), static_cast<std::int32_t>(0xFFFF1234u - 0x100000000LL));
+  EXPECT_EQ(readLe32(bytes + 4), INT32_MIN);
+  EXPECT_EQ(readLe32(bytes + 8), INT32_MAX);
+  EXPECT_EQ(readLe32(bytes + 12), 0x12345678);
+}
+
+TEST(Open, FailsOnAMissingFileAndADirectory) {
+  d88::ScratchDir dir;
+  D88Image image;
+  EXPECT_FALSE(image.open((dir.path() / "missing.d88").string().c_str()));
+  EXPECT_EQ(image.diskCount(), 0);
+  EXPECT_FALSE(image.selectDisk(0));
+  EXPECT_FALSE(image.open(dir.path().string().c_str()));
+  EXPECT_FALSE(image.selectDisk(0));
+}
+
+// The scan: how many disks a file holds, by its bytes.
+TEST(Open, ScanCountsDiskHeaders) {
+  const Bytes one = smallDisk("ONE");
+  Bytes zeroSize = one;
+  zeroSize[0x1C] = zeroSize[0x1D] = zeroSize[0x1E] = zeroSize[0x1F] = 0;
+  Bytes negativeSize = one;
+  negativeSize[0x1F] = 0x80;
+  Bytes nearLimit = one;  // size 2^31 - 1: the next disk would start past the file
+  nearLimit[0x1C] = nearLimit[0x1D] = nearLimit[0x1E] = 0xFF;
+  nearLimit[0x1F] = 0x7F;
+  std::vector<Bytes> many(65, one);
+
+  struct Case {
+    const char* what;
+    Bytes file;
+    int disks;
+  };
+  const Case cases[] = {
+      {"empty file", {}, 0},
+      {"one byte short of a header", Bytes(687, 0), 0},
+      {"exactly a header of zeros", Bytes(688, 0), 64},
+      {"one disk, size equal to the file", one, 1},
+      {"size 0 repeats the same header", zeroSize, 64},
+      {"65 disks", d88::concat(many), 64},
+      {"a header's worth after the last disk", d88::concat({one, Bytes(688, 0x55)}), 2},
+      {"687 bytes after the last disk", d88::concat({one, Bytes(687, 0x55)}), 1},
+      {"negative size ends the scan", d88::concat({negativeSize, one}), 1},
+      {"size near 2^31", d88::concat({nearLimit, one}), 1},
+      {"sizes summing past 2^31", d88::concat({one, nearLimit, one}), 2},
+      {"body cut short still counts", Bytes(one.begin(), one.begin() + 700), 1},
+  };
+  d88::ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    D88Image image;
+    ASSERT_TRUE(image.open(dir.put("scan.d88", c.file).c_str()));
+    EXPECT_EQ(image.diskCount(), c.disks);
+    EXPECT_EQ(image.currentDisk(), -1);
+    for (int i = 0; i < image.diskCount(); ++i) EXPECT_TRUE(image.selectDisk(i)) << i;
+  }
+}
+
+TEST(Open, ZeroSizeDisksAllStartAtTheSameOffset) {
+  Disk disk = d88::formattedDisk(1, 1);
+  disk.name = "SAME";
+  disk.sizeField = 0;
+  d88::ScratchDir dir;
+  D88Image image;
+  ASSERT_TRUE(image.open(dir.put("zero.d88", d88::concat({disk.build(), smallDisk("NEXT")})).c_str()));
+  ASSERT_EQ(image.diskCount(), 64);
+  for (int i = 0; i < 64; ++i) {
+    ASSERT_TRUE(image.selectDisk(i));
+    EXPECT_STREQ(image.diskName(), "SAME") << i;
+  }
+}
+
+TEST(SelectDisk, LoadsNameAndMediaOfEachDisk) {
+  d88::ScratchDir dir;
+  const Bytes file = d88::concat({smallDisk("FIRST", 0x10), smallDisk("SIXTEEN CHARS!!!", 0x20),
+                                  smallDisk("", 0xFF)});
+  D88Image image;
+  ASSERT_TRUE(image.open(dir.put("three.d88", file).c_str()));
+  ASSERT_EQ(image.diskCount(), 3);
+  EXPECT_STREQ(image.diskName(), "");
+  EXPECT_EQ(image.mediaType(), -1);
+
+  const struct {
+    int index;
+    const char* name;
+    int media;
+  } expected[] = {{1, "SIXTEEN CHARS!!!", 0x20}, {0, "FIRST", 0x10}, {2, "", 0xFF}};
+  for (const auto& e : expected) {
+    ASSERT_TRUE(image.selectDisk(e.index));
+    EXPECT_STREQ(image.diskName(), e.name);
+    EXPECT_EQ(std::strlen(image.diskName()), std::strlen(e.name));
+    EXPECT_EQ(image.mediaType(), e.media);
+    EXPECT_EQ(image.currentDisk(), e.index);
+  }
+}
+
+TEST(SelectDisk, NameStopsAtTheFirstNul) {
+  Bytes file = smallDisk("ABCDEFGHIJKLMNOP");
+  file[3] = 0;  // "ABC", then bytes that must not show through
+  d88::ScratchDir dir;
+  D88Image image;
+  ASSERT_TRUE(image.open(dir.put("nul.d88", file).c_str()));
+  ASSERT_TRUE(image.selectDisk(0));
+  EXPECT_STREQ(image.diskName(), "ABC");
+  for (int i = 3; i <= 16; ++i) EXPECT_EQ(image.diskName()[i], '\0') << i;
+}
+
+TEST(SelectDisk, AnIndexOutOfRangeResetsTheSelection) {
+  d88::ScratchDir dir;
+  D88Image image;
+  ASSERT_TRUE(image.open(dir.put("one.d88", smallDisk("ONE", 7)).c_str()));
+  unsigned char buffer[256];
+  for (int bad : {-1, 1, INT_MIN, INT_MAX}) {
+    ASSERT_TRUE(image.selectDisk(0));
+    ASSERT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 256);
+    EXPECT_FALSE(image.selectDisk(bad)) << bad;
+    EXPECT_STREQ(image.diskName(), "");
+    EXPECT_EQ(image.mediaType(), -1);
+    EXPECT_EQ(image.currentDisk(), -1);
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);
+  }
+}
+
+TEST(SelectDisk, WithoutAStreamChangesNothing) {
+  d88::ScratchDir dir;
+  D88Image image;
+  EXPECT_FALSE(image.selectDisk(0));
+  ASSERT_TRUE(image.open(dir.put("one.d88", smallDisk("ONE", 7)).c_str()));
+  ASSERT_TRUE(image.selectDisk(0));
+  ASSERT_TRUE(image.open(nullptr));
+  EXPECT_EQ(image.diskCount(), 0);
+  EXPECT_FALSE(image.selectDisk(0));
+  EXPECT_EQ(image.currentDisk(), -1);
+  EXPECT_EQ(image.mediaType(), -1);
+  unsigned char buffer[256];
+  EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);
+}
+
+TEST(SelectDisk, FailsWhenTheFileShrankSinceTheScan) {
+  d88::ScratchDir dir;
+  // Disks larger than any stream buffer, so the second header is read anew.
+  const Bytes first = d88::formattedDisk(40).build();
+  const std::string path = dir.put("two.d88", d88::concat({first, first}));
+  D88Image image;
+  ASSERT_TRUE(image.open(path.c_str()));
+  ASSERT_EQ(image.diskCount(), 2);
+  ASSERT_TRUE(image.selectDisk(0));
+  std::filesystem::resize_file(path, first.size() + 100);
+  EXPECT_FALSE(image.selectDisk(1));
+  EXPECT_STREQ(image.diskName(), "");
+  EXPECT_EQ(image.currentDisk(), -1);
+  unsigned char buffer[256];
+  EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);
+}
+
+TEST(Open, AnotherFileLeavesNothingOfTheFirst) {
+  d88::ScratchDir dir;
+  D88Image image;
+  ASSERT_TRUE(image.open(dir.put("a.d88", d88::concat({smallDisk("A0"), smallDisk("A1")})).c_str()));
+  ASSERT_TRUE(image.selectDisk(1));
+  ASSERT_TRUE(image.open(dir.put("b.d88", smallDisk("B0", 3)).c_str()));
+  EXPECT_EQ(image.diskCount(), 1);
+  EXPECT_EQ(image.currentDisk(), -1);
+  EXPECT_STREQ(image.diskName(), "");
+  EXPECT_EQ(image.mediaType(), -1);
+  unsigned char buffer[256];
+  EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);
+  ASSERT_TRUE(image.selectDisk(0));
+  EXPECT_STREQ(image.diskName(), "B0");
+  // A failed open leaves no stream behind.
+  EXPECT_FALSE(image.open((dir.path() / "missing").string().c_str()));
+  EXPECT_FALSE(image.selectDisk(0));
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+// The reader's sector level: finding a sector by ID, runs across tracks and
+// sides, track ID lists, and what a damaged or cut-short file does to them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <cstring>
+#include <thread>
+
+#include "d88_builder.h"
+#include "d88_image.h"
+#include "scratch.h"
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using d88::Bytes;
+using d88::Disk;
+using d88::Sector;
+
+Sector sector(int c, int h, int r, int n, Bytes data) {
+  Sector s;
+  s.c = static_cast<std::uint8_t>(c);
+  s.h = static_cast<std::uint8_t>(h);
+  s.r = static_cast<std::uint8_t>(r);
+  s.n = static_cast<std::uint8_t>(n);
+  s.data = std::move(data);
+  return s;
+}
+
+// Opens `disk` as the only disk of a file and selects it.
+class SectorTest : public ::testing::Test {
+ protected:
+  void load(const Disk& disk) { loadBytes(disk.build()); }
+  void loadBytes(const Bytes& bytes) {
+    ASSERT_TRUE(image.open(dir.put("disk.d88", bytes).c_str()));
+    ASSERT_TRUE(image.selectDisk(0));
+  }
+  d88::ScratchDir dir;
+  D88Image image;
+};
+
+// Guard bytes around a caller's buffer show any write outside it.
+constexpr int kGuard = 64;
+constexpr unsigned char kGuardByte = 0xA5;
+
+struct GuardedBuffer {
+  explicit GuardedBuffer(int size) : bytes(static_cast<std::size_t>(size + 2 * kGuard), kGuardByte), size(size) {}
+  unsigned char* data() { return bytes.data() + kGuard; }
+  Bytes content(int length) const { return Bytes(bytes.begin() + kGuard, bytes.begin() + kGuard + length); }
+  bool guardsIntact() const {
+    for (int i = 0; i < kGuard; ++i) {
+      if (bytes[static_cast<std::size_t>(i)] != kGuardByte ||
+          bytes[static_cast<std::size_t>(kGuard + size + i)] != kGuardByte) {
+        return false;
+      }
+    }
+    return true;
+  }
+  Bytes bytes;
+  int size;
+};
+
+TEST_F(SectorTest, FindsASectorByItsWholeIdInAnyOrder) {
+  Disk disk;
+  disk.tracks[5] = {sector(2, 1, 9, 1, d88::patternData(2, 1, 9, 256)),
+                    sector(2, 1, 3, 2, d88::patternData(2, 1, 3, 512)),
+                    sector(2, 1, 3, 1, d88::patternData(7, 7, 7, 256)),
+                    sector(2, 0, 3, 1, d88::patternData(2, 0, 3, 256))};
+  load(disk);
+  GuardedBuffer buffer(600);
+  EXPECT_EQ(image.readSector(5, 2, 1, 3, 1, buffer.data(), 600), 256);
+  EXPECT_EQ(d88::firstDifference(d88::patternData(7, 7, 7, 256), buffer.content(256)), "");
+  EXPECT_EQ(image.readSector(5, 2, 1, 3, 2, buffer.data(), 600), 512);
+  EXPECT_EQ(d88::firstDifference(d88::patternData(2, 1, 3, 512), buffer.content(512)), "");
+  EXPECT_EQ(image.readSector(5, 2, 0, 3, 1, buffer.data(), 600), 256);
+  EXPECT_EQ(d88::firstDifference(d88::patternData(2, 0, 3, 256), buffer.content(256)), "");
+  // maxLength below the data size reads only maxLength bytes.
+  std::memset(buffer.data(), 0, 600);
+  EXPECT_EQ(image.readSector(5, 2, 1, 9, 1, buffer.data(), 10), 10);
+  EXPECT_EQ(d88::firstDifference(d88::patternData(2, 1, 9, 10), buffer.content(10)), "");
+  EXPECT_EQ(buffer.data()[10], 0);
+  // IDs that match nothing, including values outside a byte.
+  for (const auto& id : std::vector<std::array<int, 4>>{
+           {2, 1, 4, 1}, {3, 1, 3, 1}, {2, 1, 3, 3}, {2, 2, 3, 1}, {258, 1, 3, 1}, {2, 1, 3 + 256, 1}, {-254, 1, 3, 1}}) {
+    EXPECT_EQ(image.readSector(5, id[0], id[1], id[2], id[3], buffer.data(), 600), 0)
+        << id[0] << " " << id[1] << " " << id[2] << " " << id[3];
+  }
+  EXPECT_TRUE(buffer.guardsIntact());
+}
+
+TEST_F(SectorTest, SectorCountAndDataSizeFieldsEndTheWalk) {
+  Disk disk;
+  // Track 0: the first record's count of 0 ends a lookup at once.
+  disk.tracks[0] = {sector(0, 0, 1, 1, Bytes(256, 1)), sector(0, 0, 2, 1, Bytes(256, 2))};
+  disk.tracks[0][0].countField = 0;
+  // Track 1: a count of 2 ends the walk after the second record.
+  disk.tracks[1] = {sector(0, 1, 1, 1, Bytes(256, 1)), sector(0, 1, 2, 1, Bytes(256, 2)),
+                    sector(0, 1, 3, 1, Bytes(256, 3))};
+  for (Sector& s : disk.tracks[1]) s.countField = 2;
+  // Track 2: a matching sector of data size 0.
+  disk.tracks[2] = {sector(1, 0, 1, 1, {}), sector(1, 0, 2, 1, Bytes(256, 2))};
+  load(disk);
+  unsigned char buffer[256];
+  EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);
+  EXPECT_EQ(image.readSector(0, 0, 0, 2, 1, buffer, 256), 0);
+  EXPECT_EQ(image.readSector(1, 0, 1, 2, 1, buffer, 256), 256);
+  EXPECT_EQ(image.readSector(1, 0, 1, 3, 1, buffer, 256), 0);
+  EXPECT_EQ(image.readSector(2, 1, 0, 1, 1, buffer, 256), 0);
+  EXPECT_EQ(image.readSector(2, 1, 0, 2, 1, buffer, 256), 256);
+  EXPECT_EQ(buffer[0], 2);
+  EXPECT_EQ(image.readSectors(2, 1, 0, 1, 1, buffer, 256), 0);
+}
+
+// Every operation returns 0, and touches no buffer byte, on a track that is
+// not usable.
+TEST_F(SectorTest, UnusableTracksReadNothing) {
+  Disk disk = d88::formattedDisk(2, 4);
+  disk.trackOffsetFields[1] = 0;             // absent
+  disk.trackOffsetFields[2] = 0x7FFFFFFF;    // past the disk
+  disk.trackOffsetFields[3] = 0x80000000u;   // 2^31: negative, before the disk
+  disk.trackOffsetFields[163] = 0xFFFFFFF0u; // negative
+  const Bytes one = disk.build();
+  // A second disk whose size is 2^31 - 1 and whose track 0 lies at 2^31 - 1
+  // from its start: the file position is past the int range.
+  Disk far = d88::formattedDisk(1, 1);
+  far.sizeField = 0x7FFFFFFF;
+  far.trackOffsetFields[0] = 0x7FFFFFFF;
+  loadBytes(d88::concat({one, far.build()}));
+
+  const auto expectNothing = [&](D88Image& img, int track) {
+    GuardedBuffer buffer(512);
+    EXPECT_EQ(img.readSector(track, track / 2, track % 2, 1, 1, buffer.data(), 256), 0) << track;
+    EXPECT_EQ(img.readSectors(track, track / 2, track % 2, 1, 1, buffer.data(), 512), 0) << track;
+    EXPECT_EQ(img.readTrackIds(track, buffer.data(), 512), 0) << track;
+    for (int i = 0; i < 512; ++i) ASSERT_EQ(buffer.data()[i], kGuardByte) << track;
+    EXPECT_TRUE(buffer.guardsIntact());
+  };
+  for (int track : {-1, 1, 2, 3, 163, 164, INT_MIN, INT_MAX}) expectNothing(image, track);
+  unsigned char probe[256];
+  EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, probe, 256), 256);  // the rest still reads
+
+  ASSERT_EQ(image.diskCount(), 2);
+  ASSERT_TRUE(image.selectDisk(1));
+  expectNothing(image, 0);
+
+  // No disk selected on a new object, and after a failed selection.
+  D88Image fresh;
+  ASSERT_TRUE(fresh.open((dir.path() / "disk.d88").string().c_str()));
+  expectNothing(fresh, 0);
+  ASSERT_TRUE(fresh.selectDisk(0));
+  ASSERT_FALSE(fresh.selectDisk(5));
+  expectNothing(fresh, 0);
+  D88Image closed;
+  expectNothing(closed, 0);
+}
+
+TEST_F(SectorTest, RunsCrossSidesAndCylinders) {
+  load(d88::formattedDisk(40));
+  image.setSectorRange(1, 16);
+  struct Case {
+    const char* what;
+    int track, r, length;
+    std::vector<std::array<int, 3>> sectors;  // C, H, R of each 256-byte piece
+  };
+  const Case cases[] = {
+      {"within a track", 9, 5, 1024, {{4, 1, 5}, {4, 1, 6}, {4, 1, 7}, {4, 1, 8}}},
+      {"side 0 to side 1", 10, 15, 1024, {{5, 0, 15}, {5, 0, 16}, {5, 1, 1}, {5, 1, 2}}},
+      {"side 1 to the next cylinder", 11, 16, 768, {{5, 1, 16}, {6, 0, 1}, {6, 0, 2}}},
+      {"a last piece shorter than a sector", 12, 1, 300, {{6, 0, 1}, {6, 0, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GuardedBuffer buffer(c.length);
+    EXPECT_EQ(image.readSectors(c.track, c.track / 2, c.track % 2, c.r, 1, buffer.data(), c.length), c.length);
+    Bytes expected;
+    for (const auto& id : c.sectors) {
+      const Bytes data = d88::patternData(id[0], id[1], id[2], 256);
+      expected.insert(expected.end(), data.begin(), data.end());
+    }
+    expected.resize(static_cast<std::size_t>(c.length));
+    EXPECT_EQ(d88::firstDifference(expected, buffer.content(c.length)), "");
+    EXPECT_TRUE(buffer.guardsIntact());
+  }
+  // The range set last governs the step to the next track.
+  image.setSectorRange(3, 4);
+  GuardedBuffer buffer(768);
+  ASSERT_EQ(image.readSectors(20, 10, 0, 4, 1, buffer.data(), 768), 768);
+  Bytes expected = d88::concat({d88::patternData(10, 0, 4, 256), d88::patternData(10, 1, 3, 256),
+                                d88::patternData(10, 1, 4, 256)});
+  EXPECT_EQ(d88::firstDifference(expected, buffer.content(768)), "");
+}
+
+TEST_F(SectorTest, RunsEndBeforeASectorThatCannotDeliverItsChunk) {
+  Disk disk = d88::formattedDisk(2);
+  d88::findSector(disk, 0, 3)->data.resize(100);  // short sector
+  d88::findSector(disk, 1, 2)->r = 99;            // missing sector
+  // A sector of size code 24 (and one of 23) where the run starts.
+  disk.tracks[2] = {sector(1, 0, 1, 24, Bytes(100, 1)), sector(1, 0, 2, 23, Bytes(100, 2))};
+  load(disk);
+  image.setSectorRange(1, 16);
+  GuardedBuffer buffer(4096);
+  EXPECT_EQ(image.readSectors(0, 0, 0, 1, 1, buffer.data(), 1024), 512);
+  EXPECT_EQ(image.readSectors(0, 0, 0, 3, 1, buffer.data(), 1024), 0);
+  EXPECT_EQ(image.readSectors(0, 0, 0, 3, 1, buffer.data(), 100), 100);
+  EXPECT_EQ(image.readSectors(0, 0, 0, 16, 1, buffer.data(), 1024), 512);
+  EXPECT_EQ(image.readSectors(1, 0, 1, 1, 1, buffer.data(), 1024), 256);
+  for (int length : {0, -1, INT_MIN}) EXPECT_EQ(image.readSectors(0, 0, 0, 1, 1, buffer.data(), length), 0);
+  EXPECT_EQ(image.readSector(2, 1, 0, 1, 24, buffer.data(), 100), 100);
+  for (int n : {24, 25, 255, -1, INT_MAX}) EXPECT_EQ(image.readSectors(2, 1, 0, 1, n, buffer.data(), 100), 0) << n;
+  EXPECT_EQ(image.readSectors(2, 1, 0, 2, 23, buffer.data(), 100), 100);
+  EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer.data(), -5), 0);
+  EXPECT_TRUE(buffer.guardsIntact());
+}
+
+TEST_F(SectorTest, TrackIdsListEachRecordThatFits) {
+  Disk disk;
+  disk.tracks[0] = {sector(1, 2, 3, 4, Bytes(10, 0)), sector(5, 6, 7, 8, {}), sector(9, 10, 11, 12, Bytes(3, 0))};
+  disk.tracks[1] = {sector(1, 1, 1, 1, Bytes(5, 0)), sector(2, 2, 2, 2, Bytes(5, 0))};
+  for (Sector& s : disk.tracks[1]) s.countField = 0;  // 0 does not end this walk
+  disk.tracks[2] = {sector(3, 3, 3, 3, {})};
+  load(disk);
+  GuardedBuffer buffer(64);
+  const Bytes all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  EXPECT_EQ(image.readTrackIds(0, buffer.data(), 64), 12);
+  EXPECT_EQ(buffer.content(12), all);
+  EXPECT_EQ(image.readTrackIds(0, buffer.data(), 7), 4);
+  EXPECT_EQ(image.readTrackIds(0, buffer.data(), 3), 0);
+  EXPECT_EQ(image.readTrackIds(0, buffer.data(), -4), 0);
+  // Track 1 runs on into track 2's record and then into the end of the file.
+  EXPECT_EQ(image.readTrackIds(1, buffer.data(), 64), 12);
+  EXPECT_EQ(buffer.content(12), (Bytes{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}));
+  EXPECT_TRUE(buffer.guardsIntact());
+}
+
+// A file cut at every offset of its first track: each read returns exactly
+// the bytes the file still holds, and never more than asked.
+TEST(Truncation, EveryOffsetOfTheFirstTrack) {
+  Disk disk = d88::formattedDisk(1, 16);
+  const Bytes full = disk.build();
+  constexpr int kHeader = 0x2B0, kRecord = 16 + 256, kSectors = 16;
+  d88::ScratchDir dir;
+  const std::string path = (dir.path() / "cut.d88").string();
+  for (int length = 0; length <= kHeader + kSectors * kRecord; ++length) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    d88::writeFile(path, Bytes(full.begin(), full.begin() + length));
+    D88Image image;
+    ASSERT_TRUE(image.open(path.c_str()));
+    ASSERT_EQ(image.diskCount(), length >= kHeader ? 1 : 0);
+    if (length < kHeader) {
+      EXPECT_FALSE(image.selectDisk(0));
+      continue;
+    }
+    ASSERT_TRUE(image.selectDisk(0));
+    image.setSectorRange(1, 16);
+    GuardedBuffer buffer(kSectors * 256);
+    int wholeSectors = 0;
+    for (int r = 1; r <= kSectors; ++r) {
+      const int headerEnd = kHeader + (r - 1) * kRecord + 16;
+      const int expected = length < headerEnd ? 0 : std::min(256, length - headerEnd);
+      ASSERT_EQ(image.readSector(0, 0, 0, r, 1, buffer.data(), 256), expected) << "R " << r;
+      if (expected > 0) {
+        ASSERT_EQ(d88::firstDifference(d88::patternData(0, 0, r, expected), buffer.content(expected)), "");
+      }
+      if (expected == 256 && wholeSectors == r - 1) wholeSectors = r;
+    }
+    EXPECT_EQ(image.readSectors(0, 0, 0, 1, 1, buffer.data(), kSectors * 256), wholeSectors * 256);
+    const int idsExpected = 4 * std::min(kSectors, std::max(0, (length - kHeader) / kRecord +
+                                                                  ((length - kHeader) % kRecord >= 16)));
+    EXPECT_EQ(image.readTrackIds(0, buffer.data(), kSectors * 256), idsExpected);
+    ASSERT_TRUE(buffer.guardsIntact());
+  }
+}
+
+#ifndef _WIN32
+// A stream that cannot seek (a pipe) gives no disks: no read takes bytes from
+// wherever the stream happens to be.
+TEST(SeekFailure, APipeHoldsNoDisks) {
+  d88::ScratchDir dir;
+  const std::string fifo = (dir.path() / "pipe.d88").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const Bytes header = d88::formattedDisk(1, 1).build();
+  std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd >= 0) {
+      (void)!::write(fd, header.data(), header.size());
+      ::close(fd);
+    }
+  });
+  D88Image image;
+  const bool opened = image.open(fifo.c_str());
+  writer.join();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(image.diskCount(), 0);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "scratch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace d88 {
+namespace {
+
+std::atomic<int> scratchCounter{0};
+
+int processId() {
+#ifdef _WIN32
+  return _getpid();
+#else
+  return static_cast<int>(getpid());
+#endif
+}
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir() {
+  const fs::path base = fs::temp_directory_path();
+  for (;;) {
+    dir = base / ("d88cut-test-" + std::to_string(processId()) + "-" +
+                  std::to_string(scratchCounter++));
+    if (fs::create_directory(dir)) break;
+  }
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(dir, ec);
+}
+
+std::string ScratchDir::put(const std::string& name, const Bytes& bytes) const {
+  const std::string path = (dir / name).string();
+  writeFile(path, bytes);
+  return path;
+}
+
+std::vector<std::string> ScratchDir::entries() const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string toolPath() { return D88CUT_TOOL_PATH; }
+
+#ifndef _WIN32
+RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
+                  long long fileSizeLimit) {
+  // Output goes to files beside the work directory, so the tool's own
+  // directory holds nothing but what it writes.
+  static std::atomic<int> runCounter{0};
+  const std::string stem = workDir.string() + ".run" + std::to_string(runCounter++);
+  const std::string outPath = stem + ".out";
+  const std::string errPath = stem + ".err";
+  const std::string tool = toolPath();
+
+  std::vector<std::string> argvStrings{tool};
+  argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argvStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        chdir(workDir.c_str()) != 0) {
+      _exit(127);
+    }
+    const int devNull = ::open("/dev/null", O_RDONLY);
+    if (devNull >= 0) dup2(devNull, 0);
+    if (fileSizeLimit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit;
+      limit.rlim_cur = static_cast<rlim_t>(fileSizeLimit);
+      limit.rlim_max = static_cast<rlim_t>(fileSizeLimit);
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
+    execv(tool.c_str(), argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  if (waitpid(pid, &wstatus, 0) != pid) throw std::runtime_error("waitpid failed");
+  RunResult result;
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.out = slurp(outPath);
+  result.err = slurp(errPath);
+  fs::remove(outPath);
+  fs::remove(errPath);
+  return result;
+}
+#endif
+
+std::string firstDifference(const Bytes& expected, const Bytes& got) {
+  const std::size_t common = std::min(expected.size(), got.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (expected[i] != got[i]) {
+      char text[96];
+      std::snprintf(text, sizeof text, "offset %zu: expected 0x%02X, got 0x%02X", i,
+                    expected[i], got[i]);
+      return text;
+    }
+  }
+  if (expected.size() != got.size()) {
+    return "length: expected " + std::to_string(expected.size()) + ", got " +
+           std::to_string(got.size());
+  }
+  return "";
+}
+
+}  // namespace d88

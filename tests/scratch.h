@@ -1,0 +1,51 @@
+// Test support: a fresh directory per test, removed afterwards, and a black
+// box run of the d88cut command in it.
+#ifndef D88CUT_TESTS_SCRATCH_H
+#define D88CUT_TESTS_SCRATCH_H
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "d88_builder.h"
+
+namespace d88 {
+
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return dir; }
+  // Writes bytes to a file of the directory and returns its path.
+  std::string put(const std::string& name, const Bytes& bytes) const;
+  // The names of the directory's entries, sorted.
+  std::vector<std::string> entries() const;
+
+ private:
+  std::filesystem::path dir;
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the d88cut command in `workDir` with the given arguments (argv[1]...),
+// capturing its exit status, standard output and standard error.
+RunResult runTool(const std::filesystem::path& workDir,
+                  const std::vector<std::string>& args,
+                  long long fileSizeLimit = -1);
+
+// The path of the d88cut command under test.
+std::string toolPath();
+
+// Describes the first difference of two byte strings, or "" if equal.
+std::string firstDifference(const Bytes& expected, const Bytes& got);
+
+}  // namespace d88
+
+#endif  // D88CUT_TESTS_SCRATCH_H
