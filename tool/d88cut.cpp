@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "catalogue.h"
+#include "cut_file.h"
 #include "labels.h"
 #include "messages.h"
 
@@ -23,6 +25,24 @@ bool labelIs(const char* label) {
   return std::memcmp(cutBuffer + 1, label, kLabelLength) == 0;
 }
 
+template <int kCount>
+void cutNamed(const NamedCut (&cuts)[kCount]) {
+  for (const NamedCut& cut : cuts) {
+    cutFile(cut.name, cut.track, cut.c, cut.h, cut.r, cut.n, cut.skip,
+            cut.length);
+  }
+}
+
+void cutRuns(const RunTable& table) {
+  for (int k = 0; table.rows[k].firstSector != 0; ++k) {
+    const CutRun& row = table.rows[k];
+    char name[16];
+    std::snprintf(name, sizeof name, table.nameFormat, k);
+    cutFile(name, row.track, row.track >> 1, row.track & 1, row.firstSector,
+            kCatalogueSizeCode, 0, row.length);
+  }
+}
+
 }  // namespace
 
 int runD88cut(int argc, char* argv[]) {
@@ -36,10 +56,11 @@ int runD88cut(int argc, char* argv[]) {
     return 1;
   }
 
+  resetCutFailures();
   const int disks = image.diskCount();
   for (int i = 0; i < disks; ++i) {
     image.selectDisk(i);
-    image.setSectorRange(1, 16);
+    image.setSectorRange(kCatalogueFirstSector, kCatalogueLastSector);
     // The label is compared only against bytes of this disk: a first sector
     // that is missing or shorter than the label leaves zeros, never bytes
     // of an earlier disk.
@@ -51,7 +72,7 @@ int runD88cut(int argc, char* argv[]) {
                        cutBuffer + kDiskCProbeOffset, kDiskCProbeLength);
       if (cutBuffer[kDiskCProbeOffset] == kDiskCMark) {
         std::fputs(kDiskCMessage, stdout);
-        // DISK C cuts go here.
+        cutNamed(kDiskCCuts);
       } else {
         std::fputs(kDiskAMessage, stdout);
       }
@@ -59,9 +80,12 @@ int runD88cut(int argc, char* argv[]) {
     }
     if (labelIs(kToolDiskLabel)) {
       std::fputs(kDiskBMessage, stdout);
-      // DISK B cuts go here.
+      cutNamed(kDiskBCuts);
+      for (const RunTable& table : kDiskBRunTables) {
+        cutRuns(table);
+      }
       break;
     }
   }
-  return 0;
+  return cutFailures() == 0 ? 0 : 1;
 }

@@ -21,4 +21,28 @@ constexpr char kDiskBMessage[] = D88CUT_RECOGNISED("B");
 constexpr char kDiskCMessage[] = D88CUT_RECOGNISED("C");
 #undef D88CUT_RECOGNISED
 
+// "cutting ... %s", before each file of the catalogue is written.
+constexpr char kCuttingMessage[] = "cutting ... %s\n";
+
+// "%s: ディスクから読めたのは%d / %dバイトです(残りは0で埋めました)."
+// (only the first %d of the file's %d bytes could be read from the disk; the
+// rest is zeros), with the file's name.
+constexpr char kShortRunMessage[] =
+    "%s: \x83\x66\x83\x42\x83\x58\x83\x4e\x82\xa9\x82\xe7\x93\xc7\x82\xdf"
+    "\x82\xbd\x82\xcc\x82\xcd%d / %d\x83\x6f\x83\x43\x83\x67\x82\xc5\x82\xb7"
+    "(\x8e\x63\x82\xe8\x82\xcd" "0" "\x82\xc5\x96\x84\x82\xdf\x82\xdc\x82\xb5"
+    "\x82\xbd).\n";
+
+// "%s: ファイルを作成できません(%s)." (the file cannot be created), with the
+// file's name and the system's reason.
+constexpr char kCreateErrorMessage[] =
+    "%s: \x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8d\xec\x90\xac\x82\xc5"
+    "\x82\xab\x82\xdc\x82\xb9\x82\xf1(%s).\n";
+
+// "%s: ファイルに書き込めません(%s)." (the file cannot be written), with the
+// file's name and the system's reason.
+constexpr char kWriteErrorMessage[] =
+    "%s: \x83\x74\x83\x40\x83\x43\x83\x8b\x82\xc9\x8f\x91\x82\xab\x8d\x9e"
+    "\x82\xdf\x82\xdc\x82\xb9\x82\xf1(%s).\n";
+
 #endif  // D88CUT_TOOL_MESSAGES_H

@@ -1,0 +1,251 @@
+// The command's cuts as a black box: which files it writes for DISK B and
+// DISK C, their exact bytes, and what a damaged disk or a failing output
+// does to them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "d88_builder.h"
+#include "scratch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using d88::Bytes;
+using d88::Disk;
+
+// A stretch of sectors R first..last of cylinder C, head H.
+struct Stretch {
+  int c, h, first, last;
+};
+
+struct ExpectedFile {
+  std::string name;
+  std::vector<Stretch> sectors;
+};
+
+// Where each file of the catalogue comes from, in the order it is cut.
+const std::vector<ExpectedFile> kDiskCFiles = {
+    {"OPDEMO", {{9, 0, 1, 10}}},
+    {"EDDEMO", {{9, 0, 11, 16}, {9, 1, 1, 4}}},
+};
+
+std::vector<ExpectedFile> diskBFiles() {
+  std::vector<ExpectedFile> files = {
+      {"VIZIVE", {{4, 1, 5, 8}}},
+      {"ZEDODA", {{26, 1, 13, 15}}},
+      {"BACKUP", {{33, 1, 9, 15}}},
+  };
+  // Each table: 120 sectors from cylinder `base`, head 0, R 1 on, twelve a file.
+  const std::vector<std::vector<Stretch>> rows = {
+      {{0, 0, 1, 12}},
+      {{0, 0, 13, 16}, {0, 1, 1, 8}},
+      {{0, 1, 9, 16}, {1, 0, 1, 4}},
+      {{1, 0, 5, 16}},
+      {{1, 1, 1, 12}},
+      {{1, 1, 13, 16}, {2, 0, 1, 8}},
+      {{2, 0, 9, 16}, {2, 1, 1, 4}},
+      {{2, 1, 5, 16}},
+      {{3, 0, 1, 12}},
+      {{3, 0, 13, 16}, {3, 1, 1, 8}},
+  };
+  for (const auto& [prefix, base] : {std::pair<std::string, int>{"MA", 5}, {"MB", 30}}) {
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      ExpectedFile file{prefix + "00" + std::to_string(k), rows[k]};
+      for (Stretch& s : file.sectors) s.c += base;
+      files.push_back(file);
+    }
+  }
+  return files;
+}
+
+Bytes expectedBytes(const ExpectedFile& file) {
+  Bytes bytes;
+  for (const Stretch& s : file.sectors) {
+    for (int r = s.first; r <= s.last; ++r) {
+      const Bytes data = d88::patternData(s.c, s.h, r, 256);
+      bytes.insert(bytes.end(), data.begin(), data.end());
+    }
+  }
+  return bytes;
+}
+
+const std::string kDiskB = "DISK B\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
+const std::string kDiskC = "DISK C\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
+
+std::string cuttingLines(const std::vector<ExpectedFile>& files) {
+  std::string out;
+  for (const ExpectedFile& f : files) out += "cutting ... " + f.name + "\n";
+  return out;
+}
+
+// A scratch directory with the image beside an empty work directory.
+struct Job {
+  explicit Job(const Disk& disk) : work(dir.path() / "work") {
+    fs::create_directory(work);
+    image = dir.put("image.d88", disk.build());
+  }
+  d88::RunResult run(long long fileSizeLimit = -1) { return d88::runTool(work, {image}, fileSizeLimit); }
+  std::set<std::string> written() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(work)) names.insert(entry.path().filename().string());
+    return names;
+  }
+  Bytes file(const std::string& name) const { return d88::readFile((work / name).string()); }
+  d88::ScratchDir dir;
+  fs::path work;
+  std::string image;
+};
+
+std::set<std::string> namesOf(const std::vector<ExpectedFile>& files) {
+  std::set<std::string> names;
+  for (const ExpectedFile& f : files) names.insert(f.name);
+  return names;
+}
+
+void expectFiles(const Job& job, const std::vector<ExpectedFile>& files) {
+  for (const ExpectedFile& f : files) {
+    EXPECT_EQ(d88::firstDifference(expectedBytes(f), job.file(f.name)), "") << f.name;
+  }
+}
+
+TEST(Catalogue, DiskBGivesItsTwentyThreeFiles) {
+  const std::vector<ExpectedFile> files = diskBFiles();
+  ASSERT_EQ(files.size(), 23u);
+  Job job(d88::demoDiskB());
+  const d88::RunResult r = job.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kDiskB + cuttingLines(files));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(job.written(), namesOf(files));
+  expectFiles(job, files);
+}
+
+TEST(Catalogue, DiskCGivesItsTwoFiles) {
+  Job job(d88::demoDiskC());
+  const d88::RunResult r = job.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kDiskC + cuttingLines(kDiskCFiles));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(job.written(), namesOf(kDiskCFiles));
+  expectFiles(job, kDiskCFiles);
+}
+
+// Missing tracks: a cut whose first sector is absent is passed over without
+// a word; the others are written in full.
+TEST(Catalogue, CutsWhoseFirstSectorIsMissingAreSkipped) {
+  const std::vector<ExpectedFile> all = diskBFiles();
+  const struct Case {
+    const char* what;
+    std::vector<int> absentTracks;
+    std::set<std::string> skipped;
+  } cases[] = {
+      {"no track 9", {9}, {"VIZIVE"}},
+      {"no tracks 60 to 66", {60, 61, 62, 63, 64, 65, 66},
+       {"MB000", "MB001", "MB002", "MB003", "MB004", "MB005", "MB006", "MB007", "MB008", "MB009"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Disk disk = d88::demoDiskB();
+    for (int t : c.absentTracks) disk.tracks.erase(t);
+    std::vector<ExpectedFile> kept;
+    for (const ExpectedFile& f : all) {
+      if (c.skipped.count(f.name) == 0) kept.push_back(f);
+    }
+    Job job(disk);
+    const d88::RunResult r = job.run();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kDiskB + cuttingLines(kept));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(job.written(), namesOf(kept));
+    expectFiles(job, kept);
+  }
+}
+
+TEST(Catalogue, AnExistingFileIsReplaced) {
+  Job job(d88::demoDiskB());
+  d88::writeFile((job.work / "VIZIVE").string(), Bytes(5000, 0x77));
+  const d88::RunResult r = job.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(d88::firstDifference(expectedBytes(diskBFiles()[0]), job.file("VIZIVE")), "");
+}
+
+// A run that ends early gives a file of full length: the run's bytes, then
+// zeros, never bytes of the file cut before it; a warning names it.
+TEST(Catalogue, AShortRunIsZeroPastWhatWasReadAndWarned) {
+  const std::vector<ExpectedFile> files = diskBFiles();
+  for (const bool partial : {false, true}) {
+    SCOPED_TRACE(partial ? "stopping sector holds 100 bytes" : "stopping sector missing");
+    Disk disk = d88::demoDiskB();
+    // MA001 reads track 10 R 13-16, then track 11 R 1-8: it stops at R 3.
+    if (partial) {
+      d88::findSector(disk, 11, 3)->data.resize(100);
+    } else {
+      d88::findSector(disk, 11, 3)->r = 200;
+    }
+    Job job(disk);
+    const d88::RunResult r = job.run();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kDiskB + cuttingLines(files));
+    EXPECT_NE(r.err.find("MA001: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("1536 / 3072"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    Bytes expected = expectedBytes(files[4]);  // MA001
+    std::fill(expected.begin() + 1536, expected.end(), 0);
+    EXPECT_EQ(d88::firstDifference(expected, job.file("MA001")), "");
+    // The rest, MA002 included (it starts at track 11 R 9), is whole.
+    for (const ExpectedFile& f : files) {
+      if (f.name != "MA001") {
+        EXPECT_EQ(d88::firstDifference(expectedBytes(f), job.file(f.name)), "") << f.name;
+      }
+    }
+  }
+}
+
+// An output that cannot be created is reported, the other files are still
+// written, and nothing temporary is left behind.
+TEST(Catalogue, AFileThatCannotBeCreatedIsReported) {
+  const std::vector<ExpectedFile> files = diskBFiles();
+  Job job(d88::demoDiskB());
+  fs::create_directory(job.work / "ZEDODA");
+  const d88::RunResult r = job.run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kDiskB + cuttingLines(files));
+  EXPECT_EQ(r.err.rfind("ZEDODA: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - 3), ").\n");
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(job.written(), namesOf(files));
+  EXPECT_TRUE(fs::is_directory(job.work / "ZEDODA"));
+  EXPECT_TRUE(fs::is_empty(job.work / "ZEDODA"));
+  std::vector<ExpectedFile> others;
+  for (const ExpectedFile& f : files) {
+    if (f.name != "ZEDODA") others.push_back(f);
+  }
+  expectFiles(job, others);
+}
+
+#ifndef _WIN32
+// A write that fails part way (here under a file-size limit of 2,000 bytes,
+// so every 3,072-byte file fails) leaves an earlier file of that name intact.
+TEST(Catalogue, AFailedWriteLeavesTheOldFileIntact) {
+  const std::vector<ExpectedFile> files = diskBFiles();
+  Job job(d88::demoDiskB());
+  const Bytes old(100, 0x42);
+  d88::writeFile((job.work / "MA000").string(), old);
+  const d88::RunResult r = job.run(2000);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kDiskB + cuttingLines(files));
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 20) << r.err;
+  for (const ExpectedFile& f : files) {
+    const bool small = f.name == "VIZIVE" || f.name == "ZEDODA" || f.name == "BACKUP";
+    EXPECT_EQ(r.err.find(f.name + ": ") != std::string::npos, !small) << f.name;
+  }
+  EXPECT_EQ(job.file("MA000"), old);
+  EXPECT_EQ(job.written(), (std::set<std::string>{"VIZIVE", "ZEDODA", "BACKUP", "MA000"}));
+  expectFiles(job, {files[0], files[1], files[2]});
+}
+#endif
+
+}  // namespace

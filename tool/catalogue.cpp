@@ -1,0 +1,33 @@
+#include "catalogue.h"
+
+const NamedCut kDiskCCuts[2] = {
+    // name      track  C  H   R  N  skip  length   sectors read
+    {"OPDEMO", 18, 9, 0, 1, 1, 0, 2560},   // track 18, R 1-10
+    {"EDDEMO", 18, 9, 0, 11, 1, 0, 2560},  // track 18, R 11-16; track 19, R 1-4
+};
+
+const NamedCut kDiskBCuts[3] = {
+    {"VIZIVE", 9, 4, 1, 5, 1, 0, 1024},    // track 9, R 5-8
+    {"ZEDODA", 53, 26, 1, 13, 1, 0, 768},  // track 53, R 13-15
+    {"BACKUP", 67, 33, 1, 9, 1, 0, 1792},  // track 67, R 9-15
+};
+
+// Twelve sectors a row, each row starting where the one before ended: 120
+// sectors from track 10, R 1 to track 17, R 8.
+const CutRun kMaRuns[11] = {
+    {10, 1, 3072}, {10, 13, 3072}, {11, 9, 3072}, {12, 5, 3072},
+    {13, 1, 3072}, {13, 13, 3072}, {14, 9, 3072}, {15, 5, 3072},
+    {16, 1, 3072}, {16, 13, 3072}, {0, 0, 0},
+};
+
+// The same shape from track 60, R 1 to track 67, R 8.
+const CutRun kMbRuns[11] = {
+    {60, 1, 3072}, {60, 13, 3072}, {61, 9, 3072}, {62, 5, 3072},
+    {63, 1, 3072}, {63, 13, 3072}, {64, 9, 3072}, {65, 5, 3072},
+    {66, 1, 3072}, {66, 13, 3072}, {0, 0, 0},
+};
+
+const RunTable kDiskBRunTables[2] = {
+    {"MA%03d", kMaRuns},
+    {"MB%03d", kMbRuns},
+};
