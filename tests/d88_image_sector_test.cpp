@@ -4,6 +4,7 @@
 
 #include <array>
 #include <climits>
+#include <optional>
 #include <cstring>
 #include <thread>
 
@@ -237,6 +238,64 @@ TEST_F(SectorTest, TrackIdsListEachRecordThatFits) {
   EXPECT_EQ(image.readTrackIds(1, buffer.data(), 64), 12);
   EXPECT_EQ(buffer.content(12), (Bytes{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}));
   EXPECT_TRUE(buffer.guardsIntact());
+}
+
+// Extreme sector-count, data-size and size-code fields: each read gives the
+// documented result.
+TEST_F(SectorTest, ExtremeRecordFields) {
+  const auto track = [](int n, int size, std::optional<std::uint16_t> count) {
+    std::vector<Sector> records;
+    for (int r = 1; r <= 3; ++r) {
+      records.push_back(sector(0, 0, r, n, d88::patternData(0, 0, r, size)));
+      records.back().countField = count;
+    }
+    return records;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Sector> records;
+    int n, r, maxLength, sectorResult, runLength, runResult, ids;
+  };
+  std::vector<Sector> firstCountZero = track(1, 256, std::nullopt);
+  firstCountZero[0].countField = 0;
+  std::vector<Sector> firstSizeZero = track(1, 256, std::nullopt);
+  firstSizeZero[0].data.clear();
+  std::vector<Sector> firstSizeOne = track(1, 256, std::nullopt);
+  firstSizeOne[0].data.resize(1);
+  const Case cases[] = {
+      // A count of 0 ends a lookup at once but not an ID listing.
+      {"count 0", firstCountZero, 1, 2, 256, 0, 512, 0, 12},
+      {"count 1", track(1, 256, 1), 1, 1, 256, 256, 512, 256, 4},
+      {"count 1, second sector", track(1, 256, 1), 1, 2, 256, 0, 512, 0, 4},
+      {"count 65535 walks to the end of the file", track(1, 256, 65535), 1, 3, 256, 256, 768, 256, 12},
+      {"data size 0", firstSizeZero, 1, 1, 256, 0, 256, 0, 12},
+      {"data size 0, next record", firstSizeZero, 1, 2, 256, 256, 512, 512, 12},
+      {"data size 1", firstSizeOne, 1, 1, 256, 1, 256, 0, 12},
+      {"data size 1, a run of 1 byte", firstSizeOne, 1, 1, 256, 1, 1, 1, 12},
+      {"data size 65535", track(1, 65535, std::nullopt), 1, 3, 70000, 65535, 768, 256, 12},
+      {"N 7: 16,384-byte sectors", track(7, 16384, std::nullopt), 7, 1, 16384, 16384, 3 * 16384, 3 * 16384, 12},
+      {"N 23: a chunk larger than any data size", track(23, 65535, std::nullopt), 23, 1, 65535, 65535, 65536, 0, 12},
+      {"N 23: a run within one sector", track(23, 65535, std::nullopt), 23, 1, 65535, 65535, 65535, 65535, 12},
+      {"N 24", track(24, 100, std::nullopt), 24, 1, 100, 100, 100, 0, 12},
+      {"N 255", track(255, 100, std::nullopt), 255, 1, 100, 100, 100, 0, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Disk disk;
+    disk.tracks[0] = c.records;
+    load(disk);
+    image.setSectorRange(1, 3);
+    GuardedBuffer one(c.maxLength);
+    EXPECT_EQ(image.readSector(0, 0, 0, c.r, c.n, one.data(), c.maxLength), c.sectorResult);
+    if (c.sectorResult > 0) {
+      EXPECT_EQ(d88::firstDifference(d88::patternData(0, 0, c.r, c.sectorResult), one.content(c.sectorResult)), "");
+    }
+    GuardedBuffer run(c.runLength);
+    EXPECT_EQ(image.readSectors(0, 0, 0, c.r, c.n, run.data(), c.runLength), c.runResult);
+    GuardedBuffer ids(64);
+    EXPECT_EQ(image.readTrackIds(0, ids.data(), 64), c.ids);
+    EXPECT_TRUE(one.guardsIntact() && run.guardsIntact() && ids.guardsIntact());
+  }
 }
 
 // A file cut at every offset of its first track: each read returns exactly

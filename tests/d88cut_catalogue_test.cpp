@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "catalogue_expectations.h"
 #include "d88_builder.h"
 #include "scratch.h"
 
@@ -15,62 +16,10 @@ namespace {
 
 using d88::Bytes;
 using d88::Disk;
-
-// A stretch of sectors R first..last of cylinder C, head H.
-struct Stretch {
-  int c, h, first, last;
-};
-
-struct ExpectedFile {
-  std::string name;
-  std::vector<Stretch> sectors;
-};
-
-// Where each file of the catalogue comes from, in the order it is cut.
-const std::vector<ExpectedFile> kDiskCFiles = {
-    {"OPDEMO", {{9, 0, 1, 10}}},
-    {"EDDEMO", {{9, 0, 11, 16}, {9, 1, 1, 4}}},
-};
-
-std::vector<ExpectedFile> diskBFiles() {
-  std::vector<ExpectedFile> files = {
-      {"VIZIVE", {{4, 1, 5, 8}}},
-      {"ZEDODA", {{26, 1, 13, 15}}},
-      {"BACKUP", {{33, 1, 9, 15}}},
-  };
-  // Each table: 120 sectors from cylinder `base`, head 0, R 1 on, twelve a file.
-  const std::vector<std::vector<Stretch>> rows = {
-      {{0, 0, 1, 12}},
-      {{0, 0, 13, 16}, {0, 1, 1, 8}},
-      {{0, 1, 9, 16}, {1, 0, 1, 4}},
-      {{1, 0, 5, 16}},
-      {{1, 1, 1, 12}},
-      {{1, 1, 13, 16}, {2, 0, 1, 8}},
-      {{2, 0, 9, 16}, {2, 1, 1, 4}},
-      {{2, 1, 5, 16}},
-      {{3, 0, 1, 12}},
-      {{3, 0, 13, 16}, {3, 1, 1, 8}},
-  };
-  for (const auto& [prefix, base] : {std::pair<std::string, int>{"MA", 5}, {"MB", 30}}) {
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-      ExpectedFile file{prefix + "00" + std::to_string(k), rows[k]};
-      for (Stretch& s : file.sectors) s.c += base;
-      files.push_back(file);
-    }
-  }
-  return files;
-}
-
-Bytes expectedBytes(const ExpectedFile& file) {
-  Bytes bytes;
-  for (const Stretch& s : file.sectors) {
-    for (int r = s.first; r <= s.last; ++r) {
-      const Bytes data = d88::patternData(s.c, s.h, r, 256);
-      bytes.insert(bytes.end(), data.begin(), data.end());
-    }
-  }
-  return bytes;
-}
+using d88::ExpectedFile;
+using d88::diskBFiles;
+using d88::expectedBytes;
+using d88::kDiskCFiles;
 
 const std::string kDiskB = "DISK B\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
 const std::string kDiskC = "DISK C\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";

@@ -1,0 +1,37 @@
+// Shared by the fuzz harnesses: puts the input's image bytes in a file on a
+// memory-backed file system where there is one.
+#ifndef D88CUT_FUZZ_FUZZ_INPUT_H
+#define D88CUT_FUZZ_FUZZ_INPUT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+namespace fuzz {
+
+// A directory for the harness's files, made once per process.
+inline const std::string& scratchDirectory() {
+  static const std::string dir = [] {
+    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string path = std::string(base) + "/d88cut-fuzz-" + std::to_string(getpid());
+    if (mkdtemp(&(path += "-XXXXXX")[0]) == nullptr) std::abort();
+    return path;
+  }();
+  return dir;
+}
+
+// Writes bytes to `path`, replacing it; aborts if it cannot.
+inline void writeWhole(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr || (size > 0 && std::fwrite(data, 1, size, out) != size) || std::fclose(out) != 0) {
+    std::abort();
+  }
+}
+
+}  // namespace fuzz
+
+#endif  // D88CUT_FUZZ_FUZZ_INPUT_H

@@ -1,0 +1,101 @@
+// Writes the fuzzers' seed corpus with the fixture builder: small DISK A, B
+// and C images holding only the sectors the tool reads, several disks in a
+// file, cut-short and odd-sized files. Reader seeds carry the harness's 24
+// parameter bytes in front of the image.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "d88_builder.h"
+
+namespace {
+
+using d88::Bytes;
+using d88::Disk;
+
+// Keeps only the listed sectors (track index -> R first..last) of `disk`.
+Disk keep(Disk disk, const std::map<int, std::pair<int, int>>& ranges) {
+  Disk kept = disk;
+  kept.tracks.clear();
+  for (const auto& [track, range] : ranges) {
+    for (const d88::Sector& s : disk.tracks[track]) {
+      if (s.r >= range.first && s.r <= range.second) kept.tracks[track].push_back(s);
+    }
+  }
+  return kept;
+}
+
+Bytes truncated(Bytes bytes, std::size_t length) {
+  bytes.resize(length);
+  return bytes;
+}
+
+// The reader harness's parameters: sector range 1..16; readSector of C 0,
+// H 0, R 1, N 1 on track 0 (288 bytes); a run from track `runTrack`, R 1,
+// N 1 of 1,024 bytes; the IDs of track 0 into 64 bytes.
+Bytes readerParams(int runTrack) {
+  const int c = runTrack / 2, h = runTrack % 2;
+  Bytes p = {1, 16, 0, 0, 0, 1, 1, 0x40, 0x01, static_cast<std::uint8_t>(runTrack),
+             static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h), 1, 1, 0x20, 0x04, 0, 0x60, 0x00};
+  p.resize(24, 0);
+  return p;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
+    return 1;
+  }
+  try {
+    namespace fs = std::filesystem;
+    const fs::path root = argv[1];
+    fs::create_directories(root / "tool");
+    fs::create_directories(root / "reader");
+
+    const Disk b = keep(d88::demoDiskB(), {{0, {1, 1}}, {9, {5, 8}}, {10, {1, 16}}, {11, {1, 8}}});
+    const Disk bTail = keep(d88::demoDiskB(), {{0, {1, 1}}, {53, {13, 15}}, {67, {9, 15}}, {66, {13, 16}}});
+    const Disk c = keep(d88::demoDiskC(), {{0, {1, 1}}, {3, {3, 3}}, {18, {1, 16}}, {19, {1, 4}}});
+    const Disk a = keep(d88::demoDiskA(), {{0, {1, 1}}, {3, {3, 3}}});
+    const Disk plain = keep(d88::formattedDisk(2, 4), {{0, {1, 2}}, {1, {1, 2}}});
+    Disk zeroSize = plain;
+    zeroSize.sizeField = 0;
+    Disk odd = keep(d88::formattedDisk(1, 3), {{0, {1, 3}}});
+    odd.tracks[0][1].countField = 0xFFFF;
+    odd.tracks[0][2].dataSizeField = 1;
+    odd.tracks[0][2].n = 7;
+
+    const std::map<std::string, Bytes> tool = {
+        {"disk-b.d88", b.build()},
+        {"disk-b-tail.d88", bTail.build()},
+        {"disk-c.d88", c.build()},
+        {"disk-a.d88", a.build()},
+        {"b-third.d88", d88::concat({plain.build(), Disk().build(), b.build()})},
+        {"b-then-c.d88", d88::concat({keep(b, {{0, {1, 1}}, {9, {5, 8}}}).build(), c.build()})},
+        {"b-cut-short.d88", truncated(b.build(), 688 + 272 * 3 + 100)},
+        {"zero-size.d88", zeroSize.build()},
+        {"odd-fields.d88", odd.build()},
+        {"header-only.d88", Bytes(688, 0)},
+        {"short-header.d88", Bytes(687, 0x20)},
+    };
+    for (const auto& [name, bytes] : tool) d88::writeFile((root / "tool" / name).string(), bytes);
+
+    const std::map<std::string, Bytes> reader = {
+        {"disk-b.bin", d88::concat({readerParams(10), b.build()})},
+        {"disk-c.bin", d88::concat({readerParams(18), c.build()})},
+        {"two-disks.bin", d88::concat({readerParams(1), plain.build(), a.build()})},
+        {"zero-size.bin", d88::concat({readerParams(0), zeroSize.build()})},
+        {"odd-fields.bin", d88::concat({readerParams(0), odd.build()})},
+        {"cut-short.bin", d88::concat({readerParams(10), truncated(b.build(), 1500)})},
+    };
+    for (const auto& [name, bytes] : reader) d88::writeFile((root / "reader" / name).string(), bytes);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,71 @@
+// Fuzzes the whole job: the input is the image given to d88cut, run
+// in-process in a scratch directory. The run must end with status 0 and
+// leave only files of the catalogue, each of its catalogue length.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "d88cut.h"
+#include "fuzz_input.h"
+
+namespace {
+
+#define CHECK(condition) \
+  do {                   \
+    if (!(condition)) std::abort(); \
+  } while (0)
+
+const std::map<std::string, long>& catalogueLengths() {
+  static const std::map<std::string, long> lengths = [] {
+    std::map<std::string, long> m = {
+        {"OPDEMO", 2560}, {"EDDEMO", 2560}, {"VIZIVE", 1024}, {"ZEDODA", 768}, {"BACKUP", 1792}};
+    for (int k = 0; k < 10; ++k) {
+      m["MA00" + std::to_string(k)] = 3072;
+      m["MB00" + std::to_string(k)] = 3072;
+    }
+    return m;
+  }();
+  return lengths;
+}
+
+// Checks every entry of the current directory against the catalogue and
+// removes it.
+void checkAndClearOutput() {
+  DIR* dir = opendir(".");
+  CHECK(dir != nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const auto it = catalogueLengths().find(name);
+    CHECK(it != catalogueLengths().end());
+    struct stat info;
+    CHECK(stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode));
+    CHECK(info.st_size == it->second);
+    CHECK(unlink(name.c_str()) == 0);
+  }
+  closedir(dir);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const std::string work = fuzz::scratchDirectory() + "/work";
+  CHECK(mkdir(work.c_str(), 0700) == 0 && chdir(work.c_str()) == 0);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string path = fuzz::scratchDirectory() + "/image.d88";
+  fuzz::writeWhole(path, data, size);
+  char program[] = "d88cut";
+  char* argv[] = {program, &path[0], nullptr};
+  CHECK(runD88cut(2, argv) == 0);
+  checkAndClearOutput();
+  return 0;
+}

@@ -1,0 +1,196 @@
+// The whole job on damaged and crafted images: each ends with the result
+// the tool documents, never a crash, a hang or a stray file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "catalogue_expectations.h"
+#include "d88_builder.h"
+#include "in_process.h"
+#include "scratch.h"
+
+namespace {
+
+using d88::Bytes;
+using d88::Disk;
+using d88::ExpectedFile;
+
+const std::string kDiskB = "DISK B\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
+
+std::string shortRunWarning(const std::string& name, int got, int length) {
+  char counts[32];
+  std::snprintf(counts, sizeof counts, "%d / %d", got, length);
+  return name +
+         ": \x83\x66\x83\x42\x83\x58\x83\x4e\x82\xa9\x82\xe7\x93\xc7\x82\xdf\x82\xbd\x82\xcc\x82\xcd" +
+         counts +
+         "\x83\x6f\x83\x43\x83\x67\x82\xc5\x82\xb7(\x8e\x63\x82\xe8\x82\xcd"
+         "0"
+         "\x82\xc5\x96\x84\x82\xdf\x82\xdc\x82\xb5\x82\xbd).\n";
+}
+
+// The demo disks hold tracks 0 to 79 in index order, sixteen 272-byte
+// records each: where the data of sector R `r` of track `track` starts.
+std::size_t dataOffset(int track, int r) { return 688 + static_cast<std::size_t>(track * 16 + r - 1) * 272 + 16; }
+
+// What the job must give for the demo DISK B cut to its first `length`
+// bytes: a file for every cut whose first sector is whole, holding the
+// sectors wholly present from its start, then zeros.
+d88::JobResult expectedForCut(std::size_t length) {
+  static const std::vector<std::pair<ExpectedFile, Bytes>> files = [] {
+    std::vector<std::pair<ExpectedFile, Bytes>> all;
+    for (const ExpectedFile& f : d88::diskBFiles()) all.emplace_back(f, d88::expectedBytes(f));
+    return all;
+  }();
+  d88::JobResult expected;
+  expected.status = 0;
+  if (length < dataOffset(0, 1) + 18) return expected;  // the label is not all there
+  expected.out = kDiskB;
+  for (const auto& [f, full] : files) {
+    std::size_t got = 0;
+    bool whole = true;
+    for (const d88::Stretch& s : f.sectors) {
+      for (int r = s.first; r <= s.last && whole; ++r) {
+        whole = dataOffset(2 * s.c + s.h, r) + 256 <= length;
+        if (whole) got += 256;
+      }
+    }
+    if (got == 0) continue;
+    expected.out += "cutting ... " + f.name + "\n";
+    Bytes bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(got));
+    bytes.resize(full.size(), 0);
+    expected.files[f.name] = bytes;
+    if (got < full.size()) expected.err += shortRunWarning(f.name, static_cast<int>(got), static_cast<int>(full.size()));
+  }
+  return expected;
+}
+
+void expectJob(const d88::JobResult& expected, const d88::JobResult& got) {
+  EXPECT_EQ(got.status, expected.status);
+  EXPECT_EQ(got.out, expected.out);
+  EXPECT_EQ(got.err, expected.err);
+  ASSERT_EQ(got.files.size(), expected.files.size());
+  for (const auto& [name, bytes] : expected.files) {
+    const auto it = got.files.find(name);
+    ASSERT_NE(it, got.files.end()) << name;
+    ASSERT_EQ(d88::firstDifference(bytes, it->second), "") << name;
+  }
+}
+
+class CutShortImage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { full = new Bytes(d88::demoDiskB().build()); }
+  static void TearDownTestSuite() { delete full; }
+  static Bytes cut(std::size_t length) { return Bytes(full->begin(), full->begin() + static_cast<std::ptrdiff_t>(length)); }
+  static Bytes* full;
+};
+Bytes* CutShortImage::full = nullptr;
+
+TEST_F(CutShortImage, LayoutIsAsTheModelAssumes) {
+  for (const auto& [track, r] : {std::pair<int, int>{0, 2}, {9, 5}, {67, 15}, {79, 16}}) {
+    EXPECT_EQ((*full)[dataOffset(track, r)], track / 2);
+    EXPECT_EQ((*full)[dataOffset(track, r) + 1], track % 2);
+    EXPECT_EQ((*full)[dataOffset(track, r) + 2], r);
+  }
+  expectJob(expectedForCut(full->size()), d88::runJob(*full));
+}
+
+TEST_F(CutShortImage, AtEveryByteOfTheFirstTracks) {
+  for (std::size_t length = 0; length <= dataOffset(2, 1); ++length) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    expectJob(expectedForCut(length), d88::runJob(cut(length)));
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_F(CutShortImage, AtEverySectorBoundaryOfTheCatalogue) {
+  for (const ExpectedFile& f : d88::diskBFiles()) {
+    for (const d88::Stretch& s : f.sectors) {
+      for (int r = s.first; r <= s.last; ++r) {
+        const std::size_t data = dataOffset(2 * s.c + s.h, r);
+        for (const std::size_t length : {data - 16, data - 1, data, data + 255, data + 256}) {
+          SCOPED_TRACE(f.name + " R " + std::to_string(r) + ", length " + std::to_string(length));
+          expectJob(expectedForCut(length), d88::runJob(cut(length)));
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+Bytes withSize(Disk disk, std::int64_t size) {
+  disk.sizeField = size;
+  return disk.build();
+}
+
+// Crafted headers and track tables around a DISK B.
+TEST(CraftedImage, EndsWithTheDocumentedResult) {
+  const Disk b = d88::demoDiskB();
+  const Bytes plain = d88::formattedDisk(1, 2).build();
+  const d88::JobResult whole = expectedForCut(SIZE_MAX);
+  const d88::JobResult nothing = [] {
+    d88::JobResult r;
+    r.status = 0;
+    return r;
+  }();
+  // The job without the named files.
+  const auto without = [&](std::vector<std::string> names) {
+    d88::JobResult r = whole;
+    r.out = kDiskB;
+    for (const ExpectedFile& f : d88::diskBFiles()) {
+      bool dropped = false;
+      for (const std::string& n : names) dropped = dropped || n == f.name;
+      if (dropped) {
+        r.files.erase(f.name);
+      } else {
+        r.out += "cutting ... " + f.name + "\n";
+      }
+    }
+    return r;
+  };
+  const auto withTrackOffset = [&](int track, std::uint32_t value) {
+    Disk d = b;
+    d.trackOffsetFields[track] = value;
+    return d.build();
+  };
+  const Bytes built = b.build();
+  const auto offsetOf = [&](int track) {
+    return static_cast<std::uint32_t>(built[0x20 + 4 * track] | built[0x21 + 4 * track] << 8 |
+                                      built[0x22 + 4 * track] << 16 | built[0x23 + 4 * track] << 24);
+  };
+  // Track 11 pointing at track 10: MA001 reads track 10 R 13-16, then finds
+  // no C 5, H 1 sector there; MA002 (track 11 R 9) is not found at all.
+  d88::JobResult sameTrackTwice = without({"MA002"});
+  {
+    Bytes ma001 = d88::expectedBytes(d88::diskBFiles()[4]);
+    std::fill(ma001.begin() + 1024, ma001.end(), 0);
+    sameTrackTwice.files["MA001"] = ma001;
+    sameTrackTwice.err = shortRunWarning("MA001", 1024, 3072);
+  }
+  std::vector<Bytes> sixtyFourPlain(64, plain);
+  std::vector<Bytes> sixtyThreePlain(63, plain);
+  sixtyFourPlain.push_back(built);
+  sixtyThreePlain.push_back(built);
+
+  const struct Case {
+    const char* what;
+    Bytes image;
+    d88::JobResult expected;
+  } cases[] = {
+      {"disk size 0: no track is within the disk", withSize(b, 0), nothing},
+      {"negative disk size", withSize(b, -1), nothing},
+      {"disk size 2^31 - 1", withSize(b, 0x7FFFFFFF), whole},
+      {"disk sizes summing past 2^31", d88::concat({plain, withSize(b, 0x7FFFFFFF), plain}), whole},
+      {"DISK B as the 65th disk", d88::concat(sixtyFourPlain), nothing},
+      {"DISK B as the 64th disk", d88::concat(sixtyThreePlain), whole},
+      {"track 9 past the disk", withTrackOffset(9, static_cast<std::uint32_t>(built.size()) + 1), without({"VIZIVE"})},
+      {"track 9 into the header", withTrackOffset(9, 0x20), without({"VIZIVE"})},
+      {"track 9 at 2^31", withTrackOffset(9, 0x80000000u), without({"VIZIVE"})},
+      {"track 11 the same as track 10", withTrackOffset(11, offsetOf(10)), sameTrackTwice},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expectJob(c.expected, d88::runJob(c.image));
+  }
+}
+
+}  // namespace

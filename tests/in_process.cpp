@@ -1,0 +1,78 @@
+#include "in_process.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "d88cut.h"
+#include "scratch.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define dup _dup
+#define dup2 _dup2
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace d88 {
+namespace {
+
+// Points a standard stream at a file for the lifetime of the object.
+class Redirect {
+ public:
+  Redirect(std::FILE* stream, const fs::path& to) : stream(stream) {
+    std::fflush(stream);
+    saved = dup(fileno(stream));
+    std::FILE* target = std::fopen(to.string().c_str(), "wb");
+    if (saved < 0 || target == nullptr || dup2(fileno(target), fileno(stream)) < 0) {
+      throw std::runtime_error("cannot redirect a standard stream");
+    }
+    std::fclose(target);
+  }
+  ~Redirect() {
+    std::fflush(stream);
+    dup2(saved, fileno(stream));
+    ::close(saved);
+  }
+  Redirect(const Redirect&) = delete;
+  Redirect& operator=(const Redirect&) = delete;
+
+ private:
+  std::FILE* stream;
+  int saved;
+};
+
+std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+}  // namespace
+
+JobResult runJob(const Bytes& imageBytes) {
+  ScratchDir dir;
+  std::string path = dir.put("image.d88", imageBytes);
+  const fs::path work = dir.path() / "work";
+  fs::create_directory(work);
+  const fs::path before = fs::current_path();
+  JobResult result;
+  {
+    fs::current_path(work);
+    Redirect out(stdout, dir.path() / "out.txt");
+    Redirect err(stderr, dir.path() / "err.txt");
+    char program[] = "d88cut";
+    char* argv[] = {program, &path[0], nullptr};
+    result.status = runD88cut(2, argv);
+    image.open(nullptr);
+  }
+  fs::current_path(before);
+  result.out = text(readFile((dir.path() / "out.txt").string()));
+  result.err = text(readFile((dir.path() / "err.txt").string()));
+  for (const auto& entry : fs::directory_iterator(work)) {
+    result.files[entry.path().filename().string()] = readFile(entry.path().string());
+  }
+  return result;
+}
+
+}  // namespace d88

@@ -1,0 +1,27 @@
+// Runs the d88cut job inside the test process, for the fault tests that
+// run it thousands of times: same result as the command, without a process
+// start per run.
+#ifndef D88CUT_TESTS_IN_PROCESS_H
+#define D88CUT_TESTS_IN_PROCESS_H
+
+#include <map>
+#include <string>
+
+#include "d88_builder.h"
+
+namespace d88 {
+
+struct JobResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+  std::map<std::string, Bytes> files;  // what the run left in its directory
+};
+
+// Runs d88cut on `image` in an empty directory, capturing standard output
+// and standard error.
+JobResult runJob(const Bytes& image);
+
+}  // namespace d88
+
+#endif  // D88CUT_TESTS_IN_PROCESS_H
