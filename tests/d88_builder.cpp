@@ -26,6 +26,10 @@ Bytes Disk::build() const {
   for (std::size_t i = 0; i < name.size() && i < 16; ++i) {
     out[i] = static_cast<std::uint8_t>(name[i]);
   }
+  // Bytes a text-mode stream would change, in fields the reader passes over.
+  out[0x11] = 0x0D;
+  out[0x12] = 0x0A;
+  out[0x13] = 0x1A;
   out[0x1B] = media;
   for (const auto& [index, sectors] : tracks) {
     if (index >= 0 && index < kTrackCount) {
@@ -38,6 +42,9 @@ Bytes Disk::build() const {
       out[at + 1] = s.h;
       out[at + 2] = s.r;
       out[at + 3] = s.n;
+      out[at + 9] = 0x0D;
+      out[at + 10] = 0x0A;
+      out[at + 11] = 0x1A;
       putLe16(out, at + 4, s.countField.value_or(static_cast<std::uint16_t>(sectors.size())));
       putLe16(out, at + 14, s.dataSizeField.value_or(static_cast<std::uint16_t>(s.data.size())));
       out.insert(out.end(), s.data.begin(), s.data.end());

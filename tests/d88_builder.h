@@ -23,6 +23,9 @@ struct Sector {
   std::optional<std::uint16_t> dataSizeField;
 };
 
+// Every disk header (bytes 0x11 to 0x13) and every sector header (bytes 0x09
+// to 0x0B) carries 0x0D, 0x0A and 0x1A, so a stream opened in text mode
+// would misread them.
 struct Disk {
   std::string name;  // up to 16 bytes are stored
   std::uint8_t media = 0;

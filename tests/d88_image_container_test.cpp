@@ -128,7 +128,7 @@ TEST(SelectDisk, NameStopsAtTheFirstNul) {
   file[3] = 0;  // "ABC", then bytes that must not show through
   d88::ScratchDir dir;
   D88Image image;
-  ASSERT_TRUE(image.open(dir.put("nul.d88", file).c_str()));
+  ASSERT_TRUE(image.open(dir.put("name.d88", file).c_str()));
   ASSERT_TRUE(image.selectDisk(0));
   EXPECT_STREQ(image.diskName(), "ABC");
   for (int i = 3; i <= 16; ++i) EXPECT_EQ(image.diskName()[i], '\0') << i;

@@ -3,6 +3,7 @@
 // does to them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -54,9 +55,15 @@ std::set<std::string> namesOf(const std::vector<ExpectedFile>& files) {
   return names;
 }
 
+// Each file is exactly its sectors' bytes; each holds CR, LF and EOF bytes
+// (every demo sector does), which a text-mode write would change.
 void expectFiles(const Job& job, const std::vector<ExpectedFile>& files) {
   for (const ExpectedFile& f : files) {
-    EXPECT_EQ(d88::firstDifference(expectedBytes(f), job.file(f.name)), "") << f.name;
+    const Bytes got = job.file(f.name);
+    EXPECT_EQ(d88::firstDifference(expectedBytes(f), got), "") << f.name;
+    for (const std::uint8_t b : {0x0D, 0x0A, 0x1A}) {
+      EXPECT_NE(std::find(got.begin(), got.end(), b), got.end()) << f.name << " lacks " << int{b};
+    }
   }
 }
 
@@ -66,8 +73,8 @@ TEST(Catalogue, DiskBGivesItsTwentyThreeFiles) {
   Job job(d88::demoDiskB());
   const d88::RunResult r = job.run();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kDiskB + cuttingLines(files));
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, d88::consoleText(kDiskB + cuttingLines(files)));
+  EXPECT_EQ(r.err, d88::consoleText(""));
   EXPECT_EQ(job.written(), namesOf(files));
   expectFiles(job, files);
 }
@@ -76,8 +83,8 @@ TEST(Catalogue, DiskCGivesItsTwoFiles) {
   Job job(d88::demoDiskC());
   const d88::RunResult r = job.run();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kDiskC + cuttingLines(kDiskCFiles));
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, d88::consoleText(kDiskC + cuttingLines(kDiskCFiles)));
+  EXPECT_EQ(r.err, d88::consoleText(""));
   EXPECT_EQ(job.written(), namesOf(kDiskCFiles));
   expectFiles(job, kDiskCFiles);
 }
@@ -106,8 +113,8 @@ TEST(Catalogue, CutsWhoseFirstSectorIsMissingAreSkipped) {
     Job job(disk);
     const d88::RunResult r = job.run();
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kDiskB + cuttingLines(kept));
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, d88::consoleText(kDiskB + cuttingLines(kept)));
+    EXPECT_EQ(r.err, d88::consoleText(""));
     EXPECT_EQ(job.written(), namesOf(kept));
     expectFiles(job, kept);
   }
@@ -137,7 +144,7 @@ TEST(Catalogue, AShortRunIsZeroPastWhatWasReadAndWarned) {
     Job job(disk);
     const d88::RunResult r = job.run();
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kDiskB + cuttingLines(files));
+    EXPECT_EQ(r.out, d88::consoleText(kDiskB + cuttingLines(files)));
     EXPECT_NE(r.err.find("MA001: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("1536 / 3072"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -161,9 +168,9 @@ TEST(Catalogue, AFileThatCannotBeCreatedIsReported) {
   fs::create_directory(job.work / "ZEDODA");
   const d88::RunResult r = job.run();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, kDiskB + cuttingLines(files));
+  EXPECT_EQ(r.out, d88::consoleText(kDiskB + cuttingLines(files)));
   EXPECT_EQ(r.err.rfind("ZEDODA: ", 0), 0u) << r.err;
-  EXPECT_EQ(r.err.substr(r.err.size() - 3), ").\n");
+  EXPECT_EQ(r.err.substr(r.err.size() - d88::consoleText(").\n").size()), d88::consoleText(").\n"));
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_EQ(job.written(), namesOf(files));
   EXPECT_TRUE(fs::is_directory(job.work / "ZEDODA"));
@@ -185,7 +192,7 @@ TEST(Catalogue, AFailedWriteLeavesTheOldFileIntact) {
   d88::writeFile((job.work / "MA000").string(), old);
   const d88::RunResult r = job.run(2000);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, kDiskB + cuttingLines(files));
+  EXPECT_EQ(r.out, d88::consoleText(kDiskB + cuttingLines(files)));
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 20) << r.err;
   for (const ExpectedFile& f : files) {
     const bool small = f.name == "VIZIVE" || f.name == "ZEDODA" || f.name == "BACKUP";

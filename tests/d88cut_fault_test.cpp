@@ -66,8 +66,8 @@ d88::JobResult expectedForCut(std::size_t length) {
 
 void expectJob(const d88::JobResult& expected, const d88::JobResult& got) {
   EXPECT_EQ(got.status, expected.status);
-  EXPECT_EQ(got.out, expected.out);
-  EXPECT_EQ(got.err, expected.err);
+  EXPECT_EQ(got.out, d88::consoleText(expected.out));
+  EXPECT_EQ(got.err, d88::consoleText(expected.err));
   ASSERT_EQ(got.files.size(), expected.files.size());
   for (const auto& [name, bytes] : expected.files) {
     const auto it = got.files.find(name);

@@ -57,8 +57,8 @@ TEST(CommandLine, WrongArgumentCountGivesUsage) {
        std::vector<std::vector<std::string>>{{}, {"a.d88", "b.d88"}, {"a", "b", "c"}}) {
     const d88::RunResult r = d88::runTool(dir.path(), args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Usage: " + d88::toolPath() + " [d88file]\n");
+    EXPECT_EQ(r.out, d88::consoleText(""));
+    EXPECT_EQ(r.err, d88::consoleText("Usage: " + d88::toolPath() + " [d88file]\n"));
   }
   EXPECT_TRUE(dir.entries().empty());
 }
@@ -70,7 +70,7 @@ TEST(CommandLine, UnopenablePathsGiveTheOpenError) {
     const d88::RunResult r = d88::runTool(dir.path(), {path});
     EXPECT_EQ(r.status, 1) << path;
     EXPECT_EQ(r.out, "") << path;
-    EXPECT_EQ(r.err, kOpenError) << path;
+    EXPECT_EQ(r.err, d88::consoleText(kOpenError)) << path;
   }
 }
 
@@ -103,10 +103,11 @@ TEST(Recognition, ReportsTheFirstDiskItKnows) {
     SCOPED_TRACE(c.what);
     const ToolRun run = runOn(c.image);
     EXPECT_EQ(run.result.status, 0);
-    EXPECT_EQ(run.result.out.substr(0, c.out.size()), c.out);
-    EXPECT_EQ(run.result.err, "");
+    const std::string first = d88::consoleText(c.out);
+    EXPECT_EQ(run.result.out.substr(0, first.size()), first);
+    EXPECT_EQ(run.result.err, d88::consoleText(""));
     if (c.out.empty() || c.out == recognised('A')) {
-      EXPECT_EQ(run.result.out, c.out);
+      EXPECT_EQ(run.result.out, d88::consoleText(c.out));
       EXPECT_TRUE(run.written.empty());
     }
   }
@@ -123,7 +124,7 @@ TEST(Recognition, ALabelDifferingInOneBlankIsNotRecognised) {
         SCOPED_TRACE("'" + variant + "'");
         const ToolRun run = runOn(labelled(variant.c_str(), '3').build());
         EXPECT_EQ(run.result.status, 0);
-        EXPECT_EQ(run.result.out, "");
+        EXPECT_EQ(run.result.out, d88::consoleText(""));
         EXPECT_TRUE(run.written.empty());
       }
     }
@@ -140,7 +141,7 @@ TEST(Recognition, AShortFirstSectorIsNotCompletedByAnEarlierDisk) {
   d88::findSector(second, 0, 1)->data.resize(16);  // "VUDU VIVA    Sy" only
   const ToolRun run = runOn(d88::concat({first.build(), second.build()}));
   EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(run.result.out, "");
+  EXPECT_EQ(run.result.out, d88::consoleText(""));
 }
 
 }  // namespace

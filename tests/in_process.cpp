@@ -8,10 +8,12 @@
 #include "scratch.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #define dup _dup
 #define dup2 _dup2
 #define fileno _fileno
+#define close _close
 #else
 #include <unistd.h>
 #endif
@@ -32,11 +34,15 @@ class Redirect {
       throw std::runtime_error("cannot redirect a standard stream");
     }
     std::fclose(target);
+#ifdef _WIN32
+    // Text mode, as the tool's standard streams are on a console.
+    _setmode(fileno(stream), _O_TEXT);
+#endif
   }
   ~Redirect() {
     std::fflush(stream);
     dup2(saved, fileno(stream));
-    ::close(saved);
+    close(saved);
   }
   Redirect(const Redirect&) = delete;
   Redirect& operator=(const Redirect&) = delete;

@@ -9,6 +9,7 @@
 
 #ifdef _WIN32
 #include <process.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -122,6 +123,71 @@ RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
   return result;
 }
 #endif
+
+#ifdef _WIN32
+RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
+                  long long fileSizeLimit) {
+  if (fileSizeLimit >= 0) throw std::runtime_error("no file-size limit on Windows");
+  static std::atomic<int> runCounter{0};
+  const std::string stem = workDir.string() + ".run" + std::to_string(runCounter++);
+  const std::string outPath = stem + ".out";
+  const std::string errPath = stem + ".err";
+  const std::string tool = toolPath();
+
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const auto create = [&](const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE out = create(outPath);
+  HANDLE err = create(errPath);
+  HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::string command = "\"" + tool + "\"";
+  for (const std::string& a : args) command += " \"" + a + "\"";
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back('\0');
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  const std::string dir = workDir.string();
+  const BOOL started = CreateProcessA(tool.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      dir.c_str(), &startup, &process);
+  CloseHandle(out);
+  CloseHandle(err);
+  CloseHandle(in);
+  if (!started) throw std::runtime_error("cannot start " + tool);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  RunResult result;
+  result.status = static_cast<int>(code);
+  result.out = slurp(outPath);
+  result.err = slurp(errPath);
+  fs::remove(outPath);
+  fs::remove(errPath);
+  return result;
+}
+#endif
+
+std::string consoleText(const std::string& text) {
+#ifdef _WIN32
+  std::string crlf;
+  for (const char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+#else
+  return text;
+#endif
+}
 
 std::string firstDifference(const Bytes& expected, const Bytes& got) {
   const std::size_t common = std::min(expected.size(), got.size());

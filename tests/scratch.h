@@ -43,6 +43,10 @@ RunResult runTool(const std::filesystem::path& workDir,
 // The path of the d88cut command under test.
 std::string toolPath();
 
+// Text as the tool's console streams give it: on Windows, where they are in
+// text mode, every line ends in CR LF.
+std::string consoleText(const std::string& text);
+
 // Describes the first difference of two byte strings, or "" if equal.
 std::string firstDifference(const Bytes& expected, const Bytes& got);
 
