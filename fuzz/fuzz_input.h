@@ -18,7 +18,8 @@ inline const std::string& scratchDirectory() {
   static const std::string dir = [] {
     const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     std::string path = std::string(base) + "/d88cut-fuzz-" + std::to_string(getpid());
-    if (mkdtemp(&(path += "-XXXXXX")[0]) == nullptr) std::abort();
+    path += "-XXXXXX";
+    if (mkdtemp(path.data()) == nullptr) std::abort();
     return path;
   }();
   return dir;
@@ -27,7 +28,8 @@ inline const std::string& scratchDirectory() {
 // Writes bytes to `path`, replacing it; aborts if it cannot.
 inline void writeWhole(const std::string& path, const std::uint8_t* data, std::size_t size) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr || (size > 0 && std::fwrite(data, 1, size, out) != size) || std::fclose(out) != 0) {
+  if (out == nullptr || (size > 0 && std::fwrite(data, 1, size, out) != size) ||
+      std::fclose(out) != 0) {
     std::abort();
   }
 }

@@ -37,9 +37,27 @@ Bytes truncated(Bytes bytes, std::size_t length) {
 // H 0, R 1, N 1 on track 0 (288 bytes); a run from track `runTrack`, R 1,
 // N 1 of 1,024 bytes; the IDs of track 0 into 64 bytes.
 Bytes readerParams(int runTrack) {
-  const int c = runTrack / 2, h = runTrack % 2;
-  Bytes p = {1, 16, 0, 0, 0, 1, 1, 0x40, 0x01, static_cast<std::uint8_t>(runTrack),
-             static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h), 1, 1, 0x20, 0x04, 0, 0x60, 0x00};
+  const int c = runTrack / 2;
+  const int h = runTrack % 2;
+  Bytes p = {1,
+             16,
+             0,
+             0,
+             0,
+             1,
+             1,
+             0x40,
+             0x01,
+             static_cast<std::uint8_t>(runTrack),
+             static_cast<std::uint8_t>(c),
+             static_cast<std::uint8_t>(h),
+             1,
+             1,
+             0x20,
+             0x04,
+             0,
+             0x60,
+             0x00};
   p.resize(24, 0);
   return p;
 }
@@ -58,7 +76,8 @@ int main(int argc, char* argv[]) {
     fs::create_directories(root / "reader");
 
     const Disk b = keep(d88::demoDiskB(), {{0, {1, 1}}, {9, {5, 8}}, {10, {1, 16}}, {11, {1, 8}}});
-    const Disk bTail = keep(d88::demoDiskB(), {{0, {1, 1}}, {53, {13, 15}}, {67, {9, 15}}, {66, {13, 16}}});
+    const Disk bTail =
+        keep(d88::demoDiskB(), {{0, {1, 1}}, {53, {13, 15}}, {67, {9, 15}}, {66, {13, 16}}});
     const Disk c = keep(d88::demoDiskC(), {{0, {1, 1}}, {3, {3, 3}}, {18, {1, 16}}, {19, {1, 4}}});
     const Disk a = keep(d88::demoDiskA(), {{0, {1, 1}}, {3, {3, 3}}});
     const Disk plain = keep(d88::formattedDisk(2, 4), {{0, {1, 2}}, {1, {1, 2}}});
@@ -92,7 +111,9 @@ int main(int argc, char* argv[]) {
         {"odd-fields.bin", d88::concat({readerParams(0), odd.build()})},
         {"cut-short.bin", d88::concat({readerParams(10), truncated(b.build(), 1500)})},
     };
-    for (const auto& [name, bytes] : reader) d88::writeFile((root / "reader" / name).string(), bytes);
+    for (const auto& [name, bytes] : reader) {
+      d88::writeFile((root / "reader" / name).string(), bytes);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -16,8 +16,8 @@ constexpr std::size_t kParamBytes = 24;
 constexpr int kGuard = 32;
 constexpr unsigned char kGuardByte = 0xA5;
 
-#define CHECK(condition) \
-  do {                   \
+#define CHECK(condition)            \
+  do {                              \
     if (!(condition)) std::abort(); \
   } while (0)
 
@@ -40,7 +40,7 @@ class Guarded {
  public:
   explicit Guarded(int length)
       : size(length > 0 ? static_cast<std::size_t>(length) : 0),
-        bytes(size + 2 * kGuard, kGuardByte) {}
+        bytes(size + 2 * static_cast<std::size_t>(kGuard), kGuardByte) {}
   unsigned char* data() { return bytes.data() + kGuard; }
   void checkGuards() const {
     for (int i = 0; i < kGuard; ++i) {
@@ -59,7 +59,7 @@ struct Id {
 };
 
 Id readId(Params& p) {
-  Id id;
+  Id id{};
   id.track = p.signedByte();
   id.c = p.byte();
   id.h = p.byte() & 0x81;  // 0, 1, or out of range
@@ -100,14 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     image.setSectorRange(first, last);
 
     Guarded one(maxLength);
-    const int got = image.readSector(sectorId.track, sectorId.c, sectorId.h, sectorId.r,
-                                     sectorId.n, one.data(), maxLength);
+    const int got = image.readSector(sectorId.track, sectorId.c, sectorId.h, sectorId.r, sectorId.n,
+                                     one.data(), maxLength);
     CHECK(got >= 0 && got <= (maxLength > 0 ? maxLength : 0));
     one.checkGuards();
 
     Guarded run(runLength);
-    const int done = image.readSectors(runId.track, runId.c, runId.h, runId.r, runId.n,
-                                       run.data(), runLength);
+    const int done =
+        image.readSectors(runId.track, runId.c, runId.h, runId.r, runId.n, run.data(), runLength);
     CHECK(done >= 0 && done <= (runLength > 0 ? runLength : 0));
     run.checkGuards();
 

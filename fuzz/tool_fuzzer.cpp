@@ -16,8 +16,8 @@
 
 namespace {
 
-#define CHECK(condition) \
-  do {                   \
+#define CHECK(condition)            \
+  do {                              \
     if (!(condition)) std::abort(); \
   } while (0)
 
@@ -44,7 +44,7 @@ void checkAndClearOutput() {
     if (name == "." || name == "..") continue;
     const auto it = catalogueLengths().find(name);
     CHECK(it != catalogueLengths().end());
-    struct stat info;
+    struct stat info {};
     CHECK(stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode));
     CHECK(info.st_size == it->second);
     CHECK(unlink(name.c_str()) == 0);
@@ -54,7 +54,7 @@ void checkAndClearOutput() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   const std::string work = fuzz::scratchDirectory() + "/work";
   CHECK(mkdir(work.c_str(), 0700) == 0 && chdir(work.c_str()) == 0);
   return 0;
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string path = fuzz::scratchDirectory() + "/image.d88";
   fuzz::writeWhole(path, data, size);
   char program[] = "d88cut";
-  char* argv[] = {program, &path[0], nullptr};
+  char* argv[] = {program, path.data(), nullptr};
   CHECK(runD88cut(2, argv) == 0);
   checkAndClearOutput();
   return 0;

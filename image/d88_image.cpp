@@ -8,10 +8,9 @@ unsigned readLe16(const unsigned char* p) {
 }
 
 std::int32_t readLe32(const unsigned char* p) {
-  const std::uint32_t u = static_cast<std::uint32_t>(p[0]) |
-                          (static_cast<std::uint32_t>(p[1]) << 8) |
-                          (static_cast<std::uint32_t>(p[2]) << 16) |
-                          (static_cast<std::uint32_t>(p[3]) << 24);
+  const std::uint32_t u =
+      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
   // Values of 2^31 and above wrap to negative, without relying on the
   // implementation-defined unsigned-to-signed conversion.
   if (u <= static_cast<std::uint32_t>(INT32_MAX)) {
@@ -113,7 +112,7 @@ bool D88Image::selectDisk(int index) {
   }
   diskBase = diskOffsets[index];
   for (int i = 0; i < kTrackCount; ++i) {
-    trackOffsets[i] = readLe32(header + kTrackTableOffset + 4 * i);
+    trackOffsets[i] = readLe32(header + kTrackTableOffset + std::ptrdiff_t{4} * i);
   }
   media = header[kMediaOffset];
   diskSize = readLe32(header + kDiskSizeOffset);
@@ -135,8 +134,8 @@ void D88Image::setSectorRange(int first, int last) {
 bool D88Image::usableTrack(int track) const {
   // An offset read from an entry of 2^31 or more is negative: it points
   // before the disk and fails the first test.
-  return file != nullptr && track >= 0 && track < kTrackCount &&
-         trackOffsets[track] > 0 && trackOffsets[track] <= diskSize;
+  return file != nullptr && track >= 0 && track < kTrackCount && trackOffsets[track] > 0 &&
+         trackOffsets[track] <= diskSize;
 }
 
 bool D88Image::seekTo(std::int64_t position) {
@@ -146,9 +145,7 @@ bool D88Image::seekTo(std::int64_t position) {
   return std::fseek(file, static_cast<long>(position), SEEK_SET) == 0;
 }
 
-bool D88Image::skip(long bytes) {
-  return std::fseek(file, bytes, SEEK_CUR) == 0;
-}
+bool D88Image::skip(long bytes) { return std::fseek(file, bytes, SEEK_CUR) == 0; }
 
 bool D88Image::readFully(unsigned char* buffer, int length) {
   return readSome(buffer, length) == length;
@@ -158,14 +155,12 @@ int D88Image::readSome(unsigned char* buffer, int length) {
   if (length <= 0) {
     return 0;
   }
-  return static_cast<int>(
-      std::fread(buffer, 1, static_cast<std::size_t>(length), file));
+  return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(length), file));
 }
 
-int D88Image::readSector(int track, int c, int h, int r, int n,
-                         unsigned char* buffer, int maxLength) {
-  if (!usableTrack(track) ||
-      !seekTo(static_cast<std::int64_t>(diskBase) + trackOffsets[track])) {
+int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* buffer,
+                         int maxLength) {
+  if (!usableTrack(track) || !seekTo(static_cast<std::int64_t>(diskBase) + trackOffsets[track])) {
     return 0;
   }
   unsigned char header[kSectorHeaderSize];
@@ -178,8 +173,8 @@ int D88Image::readSector(int track, int c, int h, int r, int n,
     if (sectors == 0) {
       return 0;
     }
-    if (header[kCylinderOffset] == c && header[kHeadOffset] == h &&
-        header[kRecordOffset] == r && header[kSizeCodeOffset] == n) {
+    if (header[kCylinderOffset] == c && header[kHeadOffset] == h && header[kRecordOffset] == r &&
+        header[kSizeCodeOffset] == n) {
       const int length = dataSize < maxLength ? dataSize : maxLength;
       return readSome(buffer, length);
     }
@@ -192,8 +187,8 @@ int D88Image::readSector(int track, int c, int h, int r, int n,
   }
 }
 
-int D88Image::readSectors(int track, int c, int h, int r, int n,
-                          unsigned char* buffer, int length) {
+int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* buffer,
+                          int length) {
   // 128 << n must be a positive int.
   if (n < 0 || n > 23) {
     return 0;
@@ -201,8 +196,7 @@ int D88Image::readSectors(int track, int c, int h, int r, int n,
   const int sectorBytes = 128 << n;
   int done = 0;
   while (done < length) {
-    const int chunk =
-        sectorBytes < length - done ? sectorBytes : length - done;
+    const int chunk = sectorBytes < length - done ? sectorBytes : length - done;
     if (readSector(track, c, h, r, n, buffer + done, chunk) < chunk) {
       return done;
     }
@@ -226,8 +220,7 @@ int D88Image::readSectors(int track, int c, int h, int r, int n,
 }
 
 int D88Image::readTrackIds(int track, unsigned char* buffer, int length) {
-  if (!usableTrack(track) ||
-      !seekTo(static_cast<std::int64_t>(diskBase) + trackOffsets[track])) {
+  if (!usableTrack(track) || !seekTo(static_cast<std::int64_t>(diskBase) + trackOffsets[track])) {
     return 0;
   }
   int written = 0;

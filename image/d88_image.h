@@ -77,6 +77,8 @@ class D88Image {
   ~D88Image();
   D88Image(const D88Image&) = delete;
   D88Image& operator=(const D88Image&) = delete;
+  D88Image(D88Image&&) = delete;
+  D88Image& operator=(D88Image&&) = delete;
 
   // Closes any stream already open. With a path: opens the file ("rb"),
   // clears the disk list and the selection and scans the file for up to
@@ -105,16 +107,14 @@ class D88Image {
   // maxLength bytes, into buffer. Returns the bytes delivered: the sector's
   // data size or maxLength if smaller, fewer where the file ends inside the
   // data; 0 when the sector is not found.
-  int readSector(int track, int c, int h, int r, int n, unsigned char* buffer,
-                 int maxLength);
+  int readSector(int track, int c, int h, int r, int n, unsigned char* buffer, int maxLength);
 
   // Reads `length` bytes of consecutive sectors of size code n starting at
   // sector (c, h, r, n) of track index `track`: after lastSector the run goes
   // on at firstSector of the next track index, on the other head (and the
   // next cylinder after head 1). Every sector must deliver a full chunk;
   // the run ends before the first one that does not. Returns the bytes read.
-  int readSectors(int track, int c, int h, int r, int n,
-                  unsigned char* buffer, int length);
+  int readSectors(int track, int c, int h, int r, int n, unsigned char* buffer, int length);
 
   // Writes C, H, R, N of each record of the track, four bytes per record,
   // into buffer as long as a whole entry fits in `length`. Returns the bytes

@@ -51,19 +51,27 @@ Bytes Disk::build() const {
     }
   }
   for (const auto& [index, value] : trackOffsetFields) putLe32(out, 0x20 + 4 * index, value);
-  putLe32(out, 0x1C, static_cast<std::uint32_t>(sizeField.value_or(static_cast<std::int64_t>(out.size()))));
+  putLe32(out, 0x1C,
+          static_cast<std::uint32_t>(sizeField.value_or(static_cast<std::int64_t>(out.size()))));
   return out;
 }
 
 std::uint8_t patternByte(int c, int h, int r, int j) {
   switch (j) {
-    case 0: return static_cast<std::uint8_t>(c);
-    case 1: return static_cast<std::uint8_t>(h);
-    case 2: return static_cast<std::uint8_t>(r);
-    case 3: return 0x0D;
-    case 4: return 0x0A;
-    case 5: return 0x1A;
-    default: return static_cast<std::uint8_t>(j * 7 + c * 31 + h * 17 + r * 13 + (j >> 8));
+    case 0:
+      return static_cast<std::uint8_t>(c);
+    case 1:
+      return static_cast<std::uint8_t>(h);
+    case 2:
+      return static_cast<std::uint8_t>(r);
+    case 3:
+      return 0x0D;
+    case 4:
+      return 0x0A;
+    case 5:
+      return 0x1A;
+    default:
+      return static_cast<std::uint8_t>(j * 7 + c * 31 + h * 17 + r * 13 + (j >> 8));
   }
 }
 
@@ -105,7 +113,9 @@ Sector* findSector(Disk& disk, int track, int r) {
 void setLabel(Disk& disk, const char* label) {
   Sector* first = findSector(disk, 0, 1);
   if (first == nullptr || first->data.size() < 18) throw std::logic_error("no first sector");
-  for (int i = 0; i < 17; ++i) first->data[static_cast<std::size_t>(1 + i)] = static_cast<std::uint8_t>(label[i]);
+  for (std::size_t i = 0; i < 17; ++i) {
+    first->data[1 + i] = static_cast<std::uint8_t>(label[i]);
+  }
 }
 
 Disk demoDiskB() {
@@ -137,7 +147,8 @@ Bytes concat(const std::vector<Bytes>& parts) {
 
 void writeFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),  // NOLINT: bytes as chars for ostream
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 

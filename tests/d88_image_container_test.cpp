@@ -91,7 +91,8 @@ TEST(Open, ZeroSizeDisksAllStartAtTheSameOffset) {
   disk.sizeField = 0;
   d88::ScratchDir dir;
   D88Image image;
-  ASSERT_TRUE(image.open(dir.put("zero.d88", d88::concat({disk.build(), smallDisk("NEXT")})).c_str()));
+  ASSERT_TRUE(
+      image.open(dir.put("zero.d88", d88::concat({disk.build(), smallDisk("NEXT")})).c_str()));
   ASSERT_EQ(image.diskCount(), 64);
   for (int i = 0; i < 64; ++i) {
     ASSERT_TRUE(image.selectDisk(i));
@@ -101,8 +102,8 @@ TEST(Open, ZeroSizeDisksAllStartAtTheSameOffset) {
 
 TEST(SelectDisk, LoadsNameAndMediaOfEachDisk) {
   d88::ScratchDir dir;
-  const Bytes file = d88::concat({smallDisk("FIRST", 0x10), smallDisk("SIXTEEN CHARS!!!", 0x20),
-                                  smallDisk("", 0xFF)});
+  const Bytes file = d88::concat(
+      {smallDisk("FIRST", 0x10), smallDisk("SIXTEEN CHARS!!!", 0x20), smallDisk("", 0xFF)});
   D88Image image;
   ASSERT_TRUE(image.open(dir.put("three.d88", file).c_str()));
   ASSERT_EQ(image.diskCount(), 3);
@@ -185,7 +186,8 @@ TEST(SelectDisk, FailsWhenTheFileShrankSinceTheScan) {
 TEST(Open, AnotherFileLeavesNothingOfTheFirst) {
   d88::ScratchDir dir;
   D88Image image;
-  ASSERT_TRUE(image.open(dir.put("a.d88", d88::concat({smallDisk("A0"), smallDisk("A1")})).c_str()));
+  ASSERT_TRUE(
+      image.open(dir.put("a.d88", d88::concat({smallDisk("A0"), smallDisk("A1")})).c_str()));
   ASSERT_TRUE(image.selectDisk(1));
   ASSERT_TRUE(image.open(dir.put("b.d88", smallDisk("B0", 3)).c_str()));
   EXPECT_EQ(image.diskCount(), 1);

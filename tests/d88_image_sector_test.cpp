@@ -4,8 +4,8 @@
 
 #include <array>
 #include <climits>
-#include <optional>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "d88_builder.h"
@@ -13,10 +13,10 @@
 #include "scratch.h"
 
 #ifndef _WIN32
-#include <csignal>
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 #endif
 
 namespace {
@@ -52,13 +52,17 @@ constexpr int kGuard = 64;
 constexpr unsigned char kGuardByte = 0xA5;
 
 struct GuardedBuffer {
-  explicit GuardedBuffer(int size) : bytes(static_cast<std::size_t>(size + 2 * kGuard), kGuardByte), size(size) {}
+  explicit GuardedBuffer(int size)
+      : bytes(static_cast<std::size_t>(size + 2 * kGuard), kGuardByte), size(size) {}
   unsigned char* data() { return bytes.data() + kGuard; }
-  Bytes content(int length) const { return Bytes(bytes.begin() + kGuard, bytes.begin() + kGuard + length); }
+  Bytes content(int length) const {
+    return Bytes(bytes.begin() + kGuard, bytes.begin() + kGuard + length);
+  }
   bool guardsIntact() const {
     for (int i = 0; i < kGuard; ++i) {
       if (bytes[static_cast<std::size_t>(i)] != kGuardByte ||
-          bytes[static_cast<std::size_t>(kGuard + size + i)] != kGuardByte) {
+          bytes[static_cast<std::size_t>(kGuard) + static_cast<std::size_t>(size) +
+                static_cast<std::size_t>(i)] != kGuardByte) {
         return false;
       }
     }
@@ -88,8 +92,13 @@ TEST_F(SectorTest, FindsASectorByItsWholeIdInAnyOrder) {
   EXPECT_EQ(d88::firstDifference(d88::patternData(2, 1, 9, 10), buffer.content(10)), "");
   EXPECT_EQ(buffer.data()[10], 0);
   // IDs that match nothing, including values outside a byte.
-  for (const auto& id : std::vector<std::array<int, 4>>{
-           {2, 1, 4, 1}, {3, 1, 3, 1}, {2, 1, 3, 3}, {2, 2, 3, 1}, {258, 1, 3, 1}, {2, 1, 3 + 256, 1}, {-254, 1, 3, 1}}) {
+  for (const auto& id : std::vector<std::array<int, 4>>{{2, 1, 4, 1},
+                                                        {3, 1, 3, 1},
+                                                        {2, 1, 3, 3},
+                                                        {2, 2, 3, 1},
+                                                        {258, 1, 3, 1},
+                                                        {2, 1, 3 + 256, 1},
+                                                        {-254, 1, 3, 1}}) {
     EXPECT_EQ(image.readSector(5, id[0], id[1], id[2], id[3], buffer.data(), 600), 0)
         << id[0] << " " << id[1] << " " << id[2] << " " << id[3];
   }
@@ -123,10 +132,10 @@ TEST_F(SectorTest, SectorCountAndDataSizeFieldsEndTheWalk) {
 // not usable.
 TEST_F(SectorTest, UnusableTracksReadNothing) {
   Disk disk = d88::formattedDisk(2, 4);
-  disk.trackOffsetFields[1] = 0;             // absent
-  disk.trackOffsetFields[2] = 0x7FFFFFFF;    // past the disk
-  disk.trackOffsetFields[3] = 0x80000000u;   // 2^31: negative, before the disk
-  disk.trackOffsetFields[163] = 0xFFFFFFF0u; // negative
+  disk.trackOffsetFields[1] = 0;              // absent
+  disk.trackOffsetFields[2] = 0x7FFFFFFF;     // past the disk
+  disk.trackOffsetFields[3] = 0x80000000u;    // 2^31: negative, before the disk
+  disk.trackOffsetFields[163] = 0xFFFFFFF0u;  // negative
   const Bytes one = disk.build();
   // A second disk whose size is 2^31 - 1 and whose track 0 lies at 2^31 - 1
   // from its start: the file position is past the int range.
@@ -179,7 +188,8 @@ TEST_F(SectorTest, RunsCrossSidesAndCylinders) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GuardedBuffer buffer(c.length);
-    EXPECT_EQ(image.readSectors(c.track, c.track / 2, c.track % 2, c.r, 1, buffer.data(), c.length), c.length);
+    EXPECT_EQ(image.readSectors(c.track, c.track / 2, c.track % 2, c.r, 1, buffer.data(), c.length),
+              c.length);
     Bytes expected;
     for (const auto& id : c.sectors) {
       const Bytes data = d88::patternData(id[0], id[1], id[2], 256);
@@ -212,9 +222,13 @@ TEST_F(SectorTest, RunsEndBeforeASectorThatCannotDeliverItsChunk) {
   EXPECT_EQ(image.readSectors(0, 0, 0, 3, 1, buffer.data(), 100), 100);
   EXPECT_EQ(image.readSectors(0, 0, 0, 16, 1, buffer.data(), 1024), 512);
   EXPECT_EQ(image.readSectors(1, 0, 1, 1, 1, buffer.data(), 1024), 256);
-  for (int length : {0, -1, INT_MIN}) EXPECT_EQ(image.readSectors(0, 0, 0, 1, 1, buffer.data(), length), 0);
+  for (int length : {0, -1, INT_MIN}) {
+    EXPECT_EQ(image.readSectors(0, 0, 0, 1, 1, buffer.data(), length), 0);
+  }
   EXPECT_EQ(image.readSector(2, 1, 0, 1, 24, buffer.data(), 100), 100);
-  for (int n : {24, 25, 255, -1, INT_MAX}) EXPECT_EQ(image.readSectors(2, 1, 0, 1, n, buffer.data(), 100), 0) << n;
+  for (int n : {24, 25, 255, -1, INT_MAX}) {
+    EXPECT_EQ(image.readSectors(2, 1, 0, 1, n, buffer.data(), 100), 0) << n;
+  }
   EXPECT_EQ(image.readSectors(2, 1, 0, 2, 23, buffer.data(), 100), 100);
   EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer.data(), -5), 0);
   EXPECT_TRUE(buffer.guardsIntact());
@@ -222,7 +236,8 @@ TEST_F(SectorTest, RunsEndBeforeASectorThatCannotDeliverItsChunk) {
 
 TEST_F(SectorTest, TrackIdsListEachRecordThatFits) {
   Disk disk;
-  disk.tracks[0] = {sector(1, 2, 3, 4, Bytes(10, 0)), sector(5, 6, 7, 8, {}), sector(9, 10, 11, 12, Bytes(3, 0))};
+  disk.tracks[0] = {sector(1, 2, 3, 4, Bytes(10, 0)), sector(5, 6, 7, 8, {}),
+                    sector(9, 10, 11, 12, Bytes(3, 0))};
   disk.tracks[1] = {sector(1, 1, 1, 1, Bytes(5, 0)), sector(2, 2, 2, 2, Bytes(5, 0))};
   for (Sector& s : disk.tracks[1]) s.countField = 0;  // 0 does not end this walk
   disk.tracks[2] = {sector(3, 3, 3, 3, {})};
@@ -267,15 +282,19 @@ TEST_F(SectorTest, ExtremeRecordFields) {
       {"count 0", firstCountZero, 1, 2, 256, 0, 512, 0, 12},
       {"count 1", track(1, 256, 1), 1, 1, 256, 256, 512, 256, 4},
       {"count 1, second sector", track(1, 256, 1), 1, 2, 256, 0, 512, 0, 4},
-      {"count 65535 walks to the end of the file", track(1, 256, 65535), 1, 3, 256, 256, 768, 256, 12},
+      {"count 65535 walks to the end of the file", track(1, 256, 65535), 1, 3, 256, 256, 768, 256,
+       12},
       {"data size 0", firstSizeZero, 1, 1, 256, 0, 256, 0, 12},
       {"data size 0, next record", firstSizeZero, 1, 2, 256, 256, 512, 512, 12},
       {"data size 1", firstSizeOne, 1, 1, 256, 1, 256, 0, 12},
       {"data size 1, a run of 1 byte", firstSizeOne, 1, 1, 256, 1, 1, 1, 12},
       {"data size 65535", track(1, 65535, std::nullopt), 1, 3, 70000, 65535, 768, 256, 12},
-      {"N 7: 16,384-byte sectors", track(7, 16384, std::nullopt), 7, 1, 16384, 16384, 3 * 16384, 3 * 16384, 12},
-      {"N 23: a chunk larger than any data size", track(23, 65535, std::nullopt), 23, 1, 65535, 65535, 65536, 0, 12},
-      {"N 23: a run within one sector", track(23, 65535, std::nullopt), 23, 1, 65535, 65535, 65535, 65535, 12},
+      {"N 7: 16,384-byte sectors", track(7, 16384, std::nullopt), 7, 1, 16384, 16384, 3 * 16384,
+       3 * 16384, 12},
+      {"N 23: a chunk larger than any data size", track(23, 65535, std::nullopt), 23, 1, 65535,
+       65535, 65536, 0, 12},
+      {"N 23: a run within one sector", track(23, 65535, std::nullopt), 23, 1, 65535, 65535, 65535,
+       65535, 12},
       {"N 24", track(24, 100, std::nullopt), 24, 1, 100, 100, 100, 0, 12},
       {"N 255", track(255, 100, std::nullopt), 255, 1, 100, 100, 100, 0, 12},
   };
@@ -288,7 +307,9 @@ TEST_F(SectorTest, ExtremeRecordFields) {
     GuardedBuffer one(c.maxLength);
     EXPECT_EQ(image.readSector(0, 0, 0, c.r, c.n, one.data(), c.maxLength), c.sectorResult);
     if (c.sectorResult > 0) {
-      EXPECT_EQ(d88::firstDifference(d88::patternData(0, 0, c.r, c.sectorResult), one.content(c.sectorResult)), "");
+      EXPECT_EQ(d88::firstDifference(d88::patternData(0, 0, c.r, c.sectorResult),
+                                     one.content(c.sectorResult)),
+                "");
     }
     GuardedBuffer run(c.runLength);
     EXPECT_EQ(image.readSectors(0, 0, 0, c.r, c.n, run.data(), c.runLength), c.runResult);
@@ -303,7 +324,9 @@ TEST_F(SectorTest, ExtremeRecordFields) {
 TEST(Truncation, EveryOffsetOfTheFirstTrack) {
   Disk disk = d88::formattedDisk(1, 16);
   const Bytes full = disk.build();
-  constexpr int kHeader = 0x2B0, kRecord = 16 + 256, kSectors = 16;
+  constexpr int kHeader = 0x2B0;
+  constexpr int kRecord = 16 + 256;
+  constexpr int kSectors = 16;
   d88::ScratchDir dir;
   const std::string path = (dir.path() / "cut.d88").string();
   for (int length = 0; length <= kHeader + kSectors * kRecord; ++length) {
@@ -325,13 +348,16 @@ TEST(Truncation, EveryOffsetOfTheFirstTrack) {
       const int expected = length < headerEnd ? 0 : std::min(256, length - headerEnd);
       ASSERT_EQ(image.readSector(0, 0, 0, r, 1, buffer.data(), 256), expected) << "R " << r;
       if (expected > 0) {
-        ASSERT_EQ(d88::firstDifference(d88::patternData(0, 0, r, expected), buffer.content(expected)), "");
+        ASSERT_EQ(
+            d88::firstDifference(d88::patternData(0, 0, r, expected), buffer.content(expected)),
+            "");
       }
       if (expected == 256 && wholeSectors == r - 1) wholeSectors = r;
     }
     EXPECT_EQ(image.readSectors(0, 0, 0, 1, 1, buffer.data(), kSectors * 256), wholeSectors * 256);
-    const int idsExpected = 4 * std::min(kSectors, std::max(0, (length - kHeader) / kRecord +
-                                                                  ((length - kHeader) % kRecord >= 16)));
+    const int idsExpected =
+        4 * std::min(kSectors, std::max(0, (length - kHeader) / kRecord +
+                                               ((length - kHeader) % kRecord >= 16 ? 1 : 0)));
     EXPECT_EQ(image.readTrackIds(0, buffer.data(), kSectors * 256), idsExpected);
     ASSERT_TRUE(buffer.guardsIntact());
   }
@@ -348,8 +374,9 @@ TEST(SeekFailure, APipeHoldsNoDisks) {
   std::signal(SIGPIPE, SIG_IGN);
   std::thread writer([&] {
     const int fd = ::open(fifo.c_str(), O_WRONLY);
-    if (fd >= 0) {
-      (void)!::write(fd, header.data(), header.size());
+    if (fd != -1) {
+      const ssize_t written = ::write(fd, header.data(), header.size());
+      static_cast<void>(written);
       ::close(fd);
     }
   });

@@ -17,9 +17,9 @@ namespace {
 
 using d88::Bytes;
 using d88::Disk;
-using d88::ExpectedFile;
 using d88::diskBFiles;
 using d88::expectedBytes;
+using d88::ExpectedFile;
 using d88::kDiskCFiles;
 
 const std::string kDiskB = "DISK B\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
@@ -37,10 +37,14 @@ struct Job {
     fs::create_directory(work);
     image = dir.put("image.d88", disk.build());
   }
-  d88::RunResult run(long long fileSizeLimit = -1) { return d88::runTool(work, {image}, fileSizeLimit); }
+  d88::RunResult run(long long fileSizeLimit = -1) {
+    return d88::runTool(work, {image}, fileSizeLimit);
+  }
   std::set<std::string> written() const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(work)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(work)) {
+      names.insert(entry.path().filename().string());
+    }
     return names;
   }
   Bytes file(const std::string& name) const { return d88::readFile((work / name).string()); }
@@ -99,7 +103,8 @@ TEST(Catalogue, CutsWhoseFirstSectorIsMissingAreSkipped) {
     std::set<std::string> skipped;
   } cases[] = {
       {"no track 9", {9}, {"VIZIVE"}},
-      {"no tracks 60 to 66", {60, 61, 62, 63, 64, 65, 66},
+      {"no tracks 60 to 66",
+       {60, 61, 62, 63, 64, 65, 66},
        {"MB000", "MB001", "MB002", "MB003", "MB004", "MB005", "MB006", "MB007", "MB008", "MB009"}},
   };
   for (const Case& c : cases) {

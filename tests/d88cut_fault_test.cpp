@@ -21,7 +21,9 @@ std::string shortRunWarning(const std::string& name, int got, int length) {
   char counts[32];
   std::snprintf(counts, sizeof counts, "%d / %d", got, length);
   return name +
-         ": \x83\x66\x83\x42\x83\x58\x83\x4e\x82\xa9\x82\xe7\x93\xc7\x82\xdf\x82\xbd\x82\xcc\x82\xcd" +
+         ": "
+         "\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xa9\x82\xe7\x93\xc7\x82\xdf\x82\xbd\x82\xcc\x82"
+         "\xcd" +
          counts +
          "\x83\x6f\x83\x43\x83\x67\x82\xc5\x82\xb7(\x8e\x63\x82\xe8\x82\xcd"
          "0"
@@ -30,7 +32,9 @@ std::string shortRunWarning(const std::string& name, int got, int length) {
 
 // The demo disks hold tracks 0 to 79 in index order, sixteen 272-byte
 // records each: where the data of sector R `r` of track `track` starts.
-std::size_t dataOffset(int track, int r) { return 688 + static_cast<std::size_t>(track * 16 + r - 1) * 272 + 16; }
+std::size_t dataOffset(int track, int r) {
+  return 688 + static_cast<std::size_t>(track * 16 + r - 1) * 272 + 16;
+}
 
 // What the job must give for the demo DISK B cut to its first `length`
 // bytes: a file for every cut whose first sector is whole, holding the
@@ -59,7 +63,9 @@ d88::JobResult expectedForCut(std::size_t length) {
     Bytes bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(got));
     bytes.resize(full.size(), 0);
     expected.files[f.name] = bytes;
-    if (got < full.size()) expected.err += shortRunWarning(f.name, static_cast<int>(got), static_cast<int>(full.size()));
+    if (got < full.size()) {
+      expected.err += shortRunWarning(f.name, static_cast<int>(got), static_cast<int>(full.size()));
+    }
   }
   return expected;
 }
@@ -80,7 +86,9 @@ class CutShortImage : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { full = new Bytes(d88::demoDiskB().build()); }
   static void TearDownTestSuite() { delete full; }
-  static Bytes cut(std::size_t length) { return Bytes(full->begin(), full->begin() + static_cast<std::ptrdiff_t>(length)); }
+  static Bytes cut(std::size_t length) {
+    return Bytes(full->begin(), full->begin() + static_cast<std::ptrdiff_t>(length));
+  }
   static Bytes* full;
 };
 Bytes* CutShortImage::full = nullptr;
@@ -133,7 +141,7 @@ TEST(CraftedImage, EndsWithTheDocumentedResult) {
     return r;
   }();
   // The job without the named files.
-  const auto without = [&](std::vector<std::string> names) {
+  const auto without = [&](const std::vector<std::string>& names) {
     d88::JobResult r = whole;
     r.out = kDiskB;
     for (const ExpectedFile& f : d88::diskBFiles()) {
@@ -155,7 +163,8 @@ TEST(CraftedImage, EndsWithTheDocumentedResult) {
   const Bytes built = b.build();
   const auto offsetOf = [&](int track) {
     return static_cast<std::uint32_t>(built[0x20 + 4 * track] | built[0x21 + 4 * track] << 8 |
-                                      built[0x22 + 4 * track] << 16 | built[0x23 + 4 * track] << 24);
+                                      built[0x22 + 4 * track] << 16 |
+                                      built[0x23 + 4 * track] << 24);
   };
   // Track 11 pointing at track 10: MA001 reads track 10 R 13-16, then finds
   // no C 5, H 1 sector there; MA002 (track 11 R 9) is not found at all.
@@ -182,7 +191,8 @@ TEST(CraftedImage, EndsWithTheDocumentedResult) {
       {"disk sizes summing past 2^31", d88::concat({plain, withSize(b, 0x7FFFFFFF), plain}), whole},
       {"DISK B as the 65th disk", d88::concat(sixtyFourPlain), nothing},
       {"DISK B as the 64th disk", d88::concat(sixtyThreePlain), whole},
-      {"track 9 past the disk", withTrackOffset(9, static_cast<std::uint32_t>(built.size()) + 1), without({"VIZIVE"})},
+      {"track 9 past the disk", withTrackOffset(9, static_cast<std::uint32_t>(built.size()) + 1),
+       without({"VIZIVE"})},
       {"track 9 into the header", withTrackOffset(9, 0x20), without({"VIZIVE"})},
       {"track 9 at 2^31", withTrackOffset(9, 0x80000000u), without({"VIZIVE"})},
       {"track 11 the same as track 10", withTrackOffset(11, offsetOf(10)), sameTrackTwice},

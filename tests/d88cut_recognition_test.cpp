@@ -66,7 +66,8 @@ TEST(CommandLine, WrongArgumentCountGivesUsage) {
 TEST(CommandLine, UnopenablePathsGiveTheOpenError) {
   d88::ScratchDir dir;
   std::filesystem::create_directory(dir.path() / "adir");
-  for (const std::string& path : {(dir.path() / "missing.d88").string(), (dir.path() / "adir").string()}) {
+  for (const std::string& path :
+       {(dir.path() / "missing.d88").string(), (dir.path() / "adir").string()}) {
     const d88::RunResult r = d88::runTool(dir.path(), {path});
     EXPECT_EQ(r.status, 1) << path;
     EXPECT_EQ(r.out, "") << path;
@@ -93,7 +94,8 @@ TEST(Recognition, ReportsTheFirstDiskItKnows) {
       {"DISK C", labelled(kMain, '3').build(), recognised('C')},
       {"DISK B", labelled(kTool).build(), recognised('B')},
       {"DISK B as the third disk",
-       d88::concat({unlabelled().build(), Disk().build(), labelled(kTool).build()}), recognised('B')},
+       d88::concat({unlabelled().build(), Disk().build(), labelled(kTool).build()}),
+       recognised('B')},
       {"DISK B before DISK C", d88::concat({labelled(kTool).build(), labelled(kMain, '3').build()}),
        recognised('B')},
       {"DISK C before DISK B", d88::concat({labelled(kMain, '3').build(), labelled(kTool).build()}),

@@ -26,9 +26,8 @@ namespace {
 // Points a standard stream at a file for the lifetime of the object.
 class Redirect {
  public:
-  Redirect(std::FILE* stream, const fs::path& to) : stream(stream) {
-    std::fflush(stream);
-    saved = dup(fileno(stream));
+  Redirect(std::FILE* stream, const fs::path& to)
+      : stream(stream), saved((std::fflush(stream), dup(fileno(stream)))) {
     std::FILE* target = std::fopen(to.string().c_str(), "wb");
     if (saved < 0 || target == nullptr || dup2(fileno(target), fileno(stream)) < 0) {
       throw std::runtime_error("cannot redirect a standard stream");
@@ -68,7 +67,7 @@ JobResult runJob(const Bytes& imageBytes) {
     Redirect out(stdout, dir.path() / "out.txt");
     Redirect err(stderr, dir.path() / "err.txt");
     char program[] = "d88cut";
-    char* argv[] = {program, &path[0], nullptr};
+    char* argv[] = {program, path.data(), nullptr};
     result.status = runD88cut(2, argv);
     image.open(nullptr);
   }

@@ -45,8 +45,8 @@ std::string slurp(const fs::path& path) {
 ScratchDir::ScratchDir() {
   const fs::path base = fs::temp_directory_path();
   for (;;) {
-    dir = base / ("d88cut-test-" + std::to_string(processId()) + "-" +
-                  std::to_string(scratchCounter++));
+    dir = base /
+          ("d88cut-test-" + std::to_string(processId()) + "-" + std::to_string(scratchCounter++));
     if (fs::create_directory(dir)) break;
   }
 }
@@ -58,7 +58,7 @@ ScratchDir::~ScratchDir() {
 }
 
 std::string ScratchDir::put(const std::string& name, const Bytes& bytes) const {
-  const std::string path = (dir / name).string();
+  std::string path = (dir / name).string();
   writeFile(path, bytes);
   return path;
 }
@@ -88,6 +88,7 @@ RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
   std::vector<std::string> argvStrings{tool};
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argvStrings.size() + 1);
   for (std::string& a : argvStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
 
@@ -96,15 +97,14 @@ RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
   if (pid == 0) {
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-        chdir(workDir.c_str()) != 0) {
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(workDir.c_str()) != 0) {
       _exit(127);
     }
     const int devNull = ::open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, 0);
     if (fileSizeLimit >= 0) {
       signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit;
+      struct rlimit limit {};
       limit.rlim_cur = static_cast<rlim_t>(fileSizeLimit);
       limit.rlim_max = static_cast<rlim_t>(fileSizeLimit);
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
@@ -194,8 +194,8 @@ std::string firstDifference(const Bytes& expected, const Bytes& got) {
   for (std::size_t i = 0; i < common; ++i) {
     if (expected[i] != got[i]) {
       char text[96];
-      std::snprintf(text, sizeof text, "offset %zu: expected 0x%02X, got 0x%02X", i,
-                    expected[i], got[i]);
+      std::snprintf(text, sizeof text, "offset %zu: expected 0x%02X, got 0x%02X", i, expected[i],
+                    got[i]);
       return text;
     }
   }

@@ -36,8 +36,7 @@ struct RunResult {
 
 // Runs the d88cut command in `workDir` with the given arguments (argv[1]...),
 // capturing its exit status, standard output and standard error.
-RunResult runTool(const std::filesystem::path& workDir,
-                  const std::vector<std::string>& args,
+RunResult runTool(const std::filesystem::path& workDir, const std::vector<std::string>& args,
                   long long fileSizeLimit = -1);
 
 // The path of the d88cut command under test.

@@ -1,7 +1,7 @@
 #include "catalogue.h"
 
 const NamedCut kDiskCCuts[2] = {
-    // name      track  C  H   R  N  skip  length   sectors read
+    // name, track index, C, H, R, N, skip, length; then the sectors read
     {"OPDEMO", 18, 9, 0, 1, 1, 0, 2560},   // track 18, R 1-10
     {"EDDEMO", 18, 9, 0, 11, 1, 0, 2560},  // track 18, R 11-16; track 19, R 1-4
 };
@@ -15,16 +15,32 @@ const NamedCut kDiskBCuts[3] = {
 // Twelve sectors a row, each row starting where the one before ended: 120
 // sectors from track 10, R 1 to track 17, R 8.
 const CutRun kMaRuns[11] = {
-    {10, 1, 3072}, {10, 13, 3072}, {11, 9, 3072}, {12, 5, 3072},
-    {13, 1, 3072}, {13, 13, 3072}, {14, 9, 3072}, {15, 5, 3072},
-    {16, 1, 3072}, {16, 13, 3072}, {0, 0, 0},
+    {10, 1, 3072},   // MA000
+    {10, 13, 3072},  // MA001
+    {11, 9, 3072},   // MA002
+    {12, 5, 3072},   // MA003
+    {13, 1, 3072},   // MA004
+    {13, 13, 3072},  // MA005
+    {14, 9, 3072},   // MA006
+    {15, 5, 3072},   // MA007
+    {16, 1, 3072},   // MA008
+    {16, 13, 3072},  // MA009
+    {0, 0, 0},
 };
 
 // The same shape from track 60, R 1 to track 67, R 8.
 const CutRun kMbRuns[11] = {
-    {60, 1, 3072}, {60, 13, 3072}, {61, 9, 3072}, {62, 5, 3072},
-    {63, 1, 3072}, {63, 13, 3072}, {64, 9, 3072}, {65, 5, 3072},
-    {66, 1, 3072}, {66, 13, 3072}, {0, 0, 0},
+    {60, 1, 3072},   // MB000
+    {60, 13, 3072},  // MB001
+    {61, 9, 3072},   // MB002
+    {62, 5, 3072},   // MB003
+    {63, 1, 3072},   // MB004
+    {63, 13, 3072},  // MB005
+    {64, 9, 3072},   // MB006
+    {65, 5, 3072},   // MB007
+    {66, 1, 3072},   // MB008
+    {66, 13, 3072},  // MB009
+    {0, 0, 0},
 };
 
 const RunTable kDiskBRunTables[2] = {

@@ -24,8 +24,7 @@ void reportFailure(const char* format, const char* name, const char* reason) {
 
 // Writes bytes to a new file `temporary` and closes it; on failure reports
 // it, removes what was written and returns false.
-bool writeWhole(const char* name, const char* temporary,
-                const unsigned char* bytes, int length) {
+bool writeWhole(const char* name, const char* temporary, const unsigned char* bytes, int length) {
   std::FILE* out = std::fopen(temporary, "wb");
   if (out == nullptr) {
     reportFailure(kCreateErrorMessage, name, std::strerror(errno));
@@ -36,8 +35,7 @@ bool writeWhole(const char* name, const char* temporary,
   const int writeErrno = errno;
   const bool closed = std::fclose(out) == 0;
   if (!written || !closed) {
-    reportFailure(kWriteErrorMessage, name,
-                  std::strerror(written ? errno : writeErrno));
+    reportFailure(kWriteErrorMessage, name, std::strerror(written ? errno : writeErrno));
     std::remove(temporary);
     return false;
   }
@@ -49,8 +47,7 @@ bool writeWhole(const char* name, const char* temporary,
 int cutFailures() { return failures; }
 void resetCutFailures() { failures = 0; }
 
-bool cutFile(const char* name, int track, int c, int h, int r, int n, int skip,
-             int length) {
+bool cutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length) {
   if (skip < 0 || length < 0 || skip > kCutBufferSize - length ||
       std::strlen(name) > kMaxNameLength) {
     return false;

@@ -15,8 +15,7 @@
 // when complete, so a failure leaves any earlier file of that name as it
 // was. A file that cannot be created, written or closed is reported on
 // standard error and counted in cutFailures().
-bool cutFile(const char* name, int track, int c, int h, int r, int n, int skip,
-             int length);
+bool cutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length);
 
 // The number of files that could not be written since the last reset.
 int cutFailures();

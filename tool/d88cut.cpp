@@ -21,15 +21,12 @@ constexpr int kDiskCProbeOffset = 256;
 constexpr int kDiskCProbeLength = 256;
 constexpr unsigned char kDiskCMark = '3';
 
-bool labelIs(const char* label) {
-  return std::memcmp(cutBuffer + 1, label, kLabelLength) == 0;
-}
+bool labelIs(const char* label) { return std::memcmp(cutBuffer + 1, label, kLabelLength) == 0; }
 
 template <int kCount>
 void cutNamed(const NamedCut (&cuts)[kCount]) {
   for (const NamedCut& cut : cuts) {
-    cutFile(cut.name, cut.track, cut.c, cut.h, cut.r, cut.n, cut.skip,
-            cut.length);
+    cutFile(cut.name, cut.track, cut.c, cut.h, cut.r, cut.n, cut.skip, cut.length);
   }
 }
 
@@ -38,8 +35,8 @@ void cutRuns(const RunTable& table) {
     const CutRun& row = table.rows[k];
     char name[16];
     std::snprintf(name, sizeof name, table.nameFormat, k);
-    cutFile(name, row.track, row.track >> 1, row.track & 1, row.firstSector,
-            kCatalogueSizeCode, 0, row.length);
+    cutFile(name, row.track, row.track >> 1, row.track & 1, row.firstSector, kCatalogueSizeCode, 0,
+            row.length);
   }
 }
 
@@ -47,8 +44,7 @@ void cutRuns(const RunTable& table) {
 
 int runD88cut(int argc, char* argv[]) {
   if (argc != 2) {
-    std::fprintf(stderr, kUsageMessage,
-                 argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut");
+    std::fprintf(stderr, kUsageMessage, argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut");
     return 1;
   }
   if (!image.open(argv[1])) {
@@ -68,8 +64,8 @@ int runD88cut(int argc, char* argv[]) {
     image.readSector(0, 0, 0, 1, kSectorSizeCode, cutBuffer, kLabelLength + 2);
     if (labelIs(kMainDiskLabel)) {
       cutBuffer[kDiskCProbeOffset] = 0;
-      image.readSector(3, 1, 1, 3, kSectorSizeCode,
-                       cutBuffer + kDiskCProbeOffset, kDiskCProbeLength);
+      image.readSector(3, 1, 1, 3, kSectorSizeCode, cutBuffer + kDiskCProbeOffset,
+                       kDiskCProbeLength);
       if (cutBuffer[kDiskCProbeOffset] == kDiskCMark) {
         std::fputs(kDiskCMessage, stdout);
         cutNamed(kDiskCCuts);

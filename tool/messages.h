@@ -13,8 +13,9 @@ constexpr char kOpenErrorMessage[] =
     "\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1.\n";
 
 // "DISK Aを認識しました." (DISK A recognised), and likewise B and C.
-#define D88CUT_RECOGNISED(letter)                                  \
-  "DISK " letter "\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5" \
+#define D88CUT_RECOGNISED(letter)                    \
+  "DISK " letter                                     \
+  "\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5" \
   "\x82\xbd.\n"
 constexpr char kDiskAMessage[] = D88CUT_RECOGNISED("A");
 constexpr char kDiskBMessage[] = D88CUT_RECOGNISED("B");
@@ -30,7 +31,9 @@ constexpr char kCuttingMessage[] = "cutting ... %s\n";
 constexpr char kShortRunMessage[] =
     "%s: \x83\x66\x83\x42\x83\x58\x83\x4e\x82\xa9\x82\xe7\x93\xc7\x82\xdf"
     "\x82\xbd\x82\xcc\x82\xcd%d / %d\x83\x6f\x83\x43\x83\x67\x82\xc5\x82\xb7"
-    "(\x8e\x63\x82\xe8\x82\xcd" "0" "\x82\xc5\x96\x84\x82\xdf\x82\xdc\x82\xb5"
+    "(\x8e\x63\x82\xe8\x82\xcd"
+    "0"
+    "\x82\xc5\x96\x84\x82\xdf\x82\xdc\x82\xb5"
     "\x82\xbd).\n";
 
 // "%s: ファイルを作成できません(%s)." (the file cannot be created), with the
