@@ -20,7 +20,8 @@ std::int32_t readLe32(const unsigned char* p) {
                                    (static_cast<std::int64_t>(1) << 32));
 }
 
-D88Image::D88Image()
+// streamBuffer is left as it is: the stream fills it before anything reads it.
+D88Image::D88Image()  // NOLINT(cppcoreguidelines-pro-type-member-init)
     : file(nullptr),
       current(-1),
       count(0),
@@ -31,7 +32,8 @@ D88Image::D88Image()
       diskBase(0),
       trackOffsets(),
       media(-1),
-      name() {
+      name(),
+      position(-1) {
   name[kNameLength] = '\0';
 }
 
@@ -54,6 +56,10 @@ bool D88Image::open(const char* path) {
   if (file == nullptr) {
     return false;
   }
+  // A buffer that holds several tracks: a walk goes back to its track's
+  // start for every sector, and that start is then still in the buffer.
+  std::setvbuf(file, streamBuffer, _IOFBF, kStreamBufferSize);
+  position = 0;
   clearDisks();
 
   // The scan reads only headers. A disk whose body is cut short still counts
@@ -138,14 +144,17 @@ bool D88Image::usableTrack(int track) const {
          trackOffsets[track] <= diskSize;
 }
 
-bool D88Image::seekTo(std::int64_t position) {
-  if (position < 0 || position > LONG_MAX) {
+bool D88Image::seekTo(std::int64_t target) {
+  if (target == position) {
+    return true;
+  }
+  if (target < 0 || target > LONG_MAX) {
     return false;
   }
-  return std::fseek(file, static_cast<long>(position), SEEK_SET) == 0;
+  const bool moved = std::fseek(file, static_cast<long>(target), SEEK_SET) == 0;
+  position = moved ? target : -1;
+  return moved;
 }
-
-bool D88Image::skip(long bytes) { return std::fseek(file, bytes, SEEK_CUR) == 0; }
 
 bool D88Image::readFully(unsigned char* buffer, int length) {
   return readSome(buffer, length) == length;
@@ -155,32 +164,112 @@ int D88Image::readSome(unsigned char* buffer, int length) {
   if (length <= 0) {
     return 0;
   }
-  return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(length), file));
+  const int got = static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(length), file));
+  if (position >= 0) {
+    position += got;
+  }
+  return got;
+}
+
+bool D88Image::startWalk(Walk& walk, int track) {
+  if (!usableTrack(track)) {
+    return false;
+  }
+  const std::int64_t start = static_cast<std::int64_t>(diskBase) + trackOffsets[track];
+  if (!seekTo(start)) {
+    return false;
+  }
+  walk.windowStart = start;
+  walk.windowLength = 0;
+  walk.offset = 0;
+  return true;
+}
+
+// Skips the stream forward to `target` (a read into the window for a short
+// gap, a seek for a long one) or seeks to it.
+bool D88Image::moveTo(Walk& walk, std::int64_t target) {
+  if (position >= 0 && target > position && target - position <= kWindowSize) {
+    return readFully(walk.window, static_cast<int>(target - position));
+  }
+  return seekTo(target);
+}
+
+// Makes the window begin at the current record and hold at least its
+// header, as far as the file has one. Bytes already in the window are kept,
+// so the stream only moves forward within a walk.
+bool D88Image::fillWindow(Walk& walk) {
+  const std::int64_t cursor = walk.windowStart + walk.offset;
+  int kept = 0;
+  if (walk.offset < walk.windowLength) {
+    kept = walk.windowLength - walk.offset;
+    std::memmove(walk.window, walk.window + walk.offset, static_cast<std::size_t>(kept));
+  } else if (!moveTo(walk, cursor)) {
+    walk.windowStart = cursor;
+    walk.windowLength = 0;
+    walk.offset = 0;
+    return false;
+  }
+  walk.windowStart = cursor;
+  walk.offset = 0;
+  walk.windowLength = kept + readSome(walk.window + kept, kWindowSize - kept);
+  return walk.windowLength >= kSectorHeaderSize;
+}
+
+// The 16-byte header of the current record, or null where the file ends
+// inside it.
+inline const unsigned char* D88Image::header(Walk& walk) {
+  if (walk.offset + kSectorHeaderSize > walk.windowLength && !fillWindow(walk)) {
+    return nullptr;
+  }
+  return walk.window + walk.offset;
+}
+
+// Reads up to `length` bytes of the data that follows the current header
+// into buffer: what the window holds of it, then the rest from the stream.
+// Returns the bytes delivered.
+int D88Image::recordData(Walk& walk, unsigned char* buffer, int length) {
+  if (length <= 0) {
+    return 0;
+  }
+  const int dataOffset = walk.offset + kSectorHeaderSize;
+  int have = 0;
+  if (dataOffset < walk.windowLength) {
+    have = walk.windowLength - dataOffset < length ? walk.windowLength - dataOffset : length;
+    std::memcpy(buffer, walk.window + dataOffset, static_cast<std::size_t>(have));
+  }
+  if (have == length || !moveTo(walk, walk.windowStart + dataOffset + have)) {
+    return have;
+  }
+  return have + readSome(buffer + have, length - have);
 }
 
 int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* buffer,
                          int maxLength) {
-  if (!usableTrack(track) || !seekTo(static_cast<std::int64_t>(diskBase) + trackOffsets[track])) {
+  // An ID part outside 0..255 matches no record: the walk would find nothing.
+  const auto isByte = [](int v) { return v >= 0 && v <= 255; };
+  if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) {
     return 0;
   }
-  unsigned char header[kSectorHeaderSize];
+  const unsigned char id[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(h),
+                               static_cast<unsigned char>(r), static_cast<unsigned char>(n)};
+  Walk walk;  // NOLINT(cppcoreguidelines-pro-type-member-init): startWalk sets it up
+  if (!startWalk(walk, track)) {
+    return 0;
+  }
   for (long i = 0;; ++i) {
-    if (!readFully(header, kSectorHeaderSize)) {
+    const unsigned char* record = header(walk);
+    if (record == nullptr) {
       return 0;
     }
-    const long sectors = static_cast<long>(readLe16(header + kSectorCountOffset));
-    const int dataSize = static_cast<int>(readLe16(header + kDataSizeOffset));
+    const long sectors = static_cast<long>(readLe16(record + kSectorCountOffset));
+    const int dataSize = static_cast<int>(readLe16(record + kDataSizeOffset));
     if (sectors == 0) {
       return 0;
     }
-    if (header[kCylinderOffset] == c && header[kHeadOffset] == h && header[kRecordOffset] == r &&
-        header[kSizeCodeOffset] == n) {
-      const int length = dataSize < maxLength ? dataSize : maxLength;
-      return readSome(buffer, length);
+    if (std::memcmp(record + kCylinderOffset, id, sizeof id) == 0) {
+      return recordData(walk, buffer, dataSize < maxLength ? dataSize : maxLength);
     }
-    if (!skip(dataSize)) {
-      return 0;
-    }
+    walk.offset += kSectorHeaderSize + dataSize;
     if (i == sectors - 1) {
       return 0;
     }
@@ -220,24 +309,23 @@ int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* 
 }
 
 int D88Image::readTrackIds(int track, unsigned char* buffer, int length) {
-  if (!usableTrack(track) || !seekTo(static_cast<std::int64_t>(diskBase) + trackOffsets[track])) {
+  Walk walk;  // NOLINT(cppcoreguidelines-pro-type-member-init): startWalk sets it up
+  if (!startWalk(walk, track)) {
     return 0;
   }
   int written = 0;
-  unsigned char header[kSectorHeaderSize];
   for (long i = 0; length - written >= 4; ++i) {
-    if (!readFully(header, kSectorHeaderSize)) {
+    const unsigned char* record = header(walk);
+    if (record == nullptr) {
       return written;
     }
-    buffer[written] = header[kCylinderOffset];
-    buffer[written + 1] = header[kHeadOffset];
-    buffer[written + 2] = header[kRecordOffset];
-    buffer[written + 3] = header[kSizeCodeOffset];
+    buffer[written] = record[kCylinderOffset];
+    buffer[written + 1] = record[kHeadOffset];
+    buffer[written + 2] = record[kRecordOffset];
+    buffer[written + 3] = record[kSizeCodeOffset];
     written += 4;
-    if (!skip(static_cast<long>(readLe16(header + kDataSizeOffset)))) {
-      return written;
-    }
-    if (i == static_cast<long>(readLe16(header + kSectorCountOffset)) - 1) {
+    walk.offset += kSectorHeaderSize + static_cast<int>(readLe16(record + kDataSizeOffset));
+    if (i == static_cast<long>(readLe16(record + kSectorCountOffset)) - 1) {
       break;
     }
   }

@@ -122,11 +122,32 @@ class D88Image {
   int readTrackIds(int track, unsigned char* buffer, int length);
 
  private:
+  // The stream is read through a buffer of this size; a walk over a track's
+  // records reads them in windows of kWindowSize bytes, so that a header and
+  // the data it skips cost one copy out of the stream's buffer, not a read
+  // and a seek each. Every walk starts afresh from the track's first record.
+  static constexpr int kStreamBufferSize = 16384;
+  static constexpr int kWindowSize = 4096;
+
+  // One walk over a track's records: the bytes [windowStart, windowStart +
+  // windowLength) of the file are in `window`; the current record starts
+  // `offset` bytes after windowStart (possibly past the window's end).
+  struct Walk {
+    std::int64_t windowStart;
+    int windowLength;
+    int offset;
+    unsigned char window[kWindowSize];
+  };
+
   void clearDisks();
   void clearSelection();
   bool usableTrack(int track) const;
-  bool seekTo(std::int64_t position);
-  bool skip(long bytes);
+  bool startWalk(Walk& walk, int track);
+  const unsigned char* header(Walk& walk);
+  int recordData(Walk& walk, unsigned char* buffer, int length);
+  bool fillWindow(Walk& walk);
+  bool moveTo(Walk& walk, std::int64_t target);
+  bool seekTo(std::int64_t target);
   bool readFully(unsigned char* buffer, int length);
   int readSome(unsigned char* buffer, int length);
 
@@ -141,6 +162,12 @@ class D88Image {
   int trackOffsets[kTrackCount];
   int media;
   char name[kNameLength + 1];
+  // The stream's buffer (the C library sizes a buffer it allocates itself
+  // as it likes, whatever size is asked for).
+  char streamBuffer[kStreamBufferSize];
+  // The stream's file offset as far as the reader knows it; -1 if unknown.
+  // A seek to where the stream already is is left out.
+  std::int64_t position;
 };
 
 #endif  // D88CUT_IMAGE_D88_IMAGE_H

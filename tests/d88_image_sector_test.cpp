@@ -364,9 +364,10 @@ TEST(Truncation, EveryOffsetOfTheFirstTrack) {
 }
 
 #ifndef _WIN32
-// A stream that cannot seek (a pipe) gives no disks: no read takes bytes from
-// wherever the stream happens to be.
-TEST(SeekFailure, APipeHoldsNoDisks) {
+// A stream that cannot seek (a pipe): the first header is read where the
+// stream starts, but every later position needs a seek, which fails, so no
+// read takes bytes from wherever the stream happens to be.
+TEST(SeekFailure, APipeGivesOnlyWhatNeedsNoSeek) {
   d88::ScratchDir dir;
   const std::string fifo = (dir.path() / "pipe.d88").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -384,7 +385,10 @@ TEST(SeekFailure, APipeHoldsNoDisks) {
   const bool opened = image.open(fifo.c_str());
   writer.join();
   ASSERT_TRUE(opened);
-  EXPECT_EQ(image.diskCount(), 0);
+  EXPECT_EQ(image.diskCount(), 1);
+  EXPECT_FALSE(image.selectDisk(0));
+  unsigned char buffer[256];
+  EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);
 }
 #endif
 

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#ifdef _WIN32
 #include <filesystem>
 #include <system_error>
+#endif
 
 #include "d88cut.h"
 #include "messages.h"
@@ -30,6 +32,8 @@ bool writeWhole(const char* name, const char* temporary, const unsigned char* by
     reportFailure(kCreateErrorMessage, name, std::strerror(errno));
     return false;
   }
+  // The file is written in one piece: no stream buffer to fill first.
+  std::setvbuf(out, nullptr, _IONBF, 0);
   const std::size_t size = static_cast<std::size_t>(length);
   const bool written = std::fwrite(bytes, 1, size, out) == size;
   const int writeErrno = errno;
@@ -42,14 +46,33 @@ bool writeWhole(const char* name, const char* temporary, const unsigned char* by
   return true;
 }
 
+// Renames `from` over `to`, replacing a file of that name; reports a failure.
+bool replaceFile(const char* from, const char* to) {
+#ifdef _WIN32
+  // std::rename does not replace an existing file there.
+  std::error_code error;
+  std::filesystem::rename(from, to, error);
+  if (error) {
+    reportFailure(kCreateErrorMessage, to, error.message().c_str());
+    return false;
+  }
+#else
+  if (std::rename(from, to) != 0) {
+    reportFailure(kCreateErrorMessage, to, std::strerror(errno));
+    return false;
+  }
+#endif
+  return true;
+}
+
 }  // namespace
 
 int cutFailures() { return failures; }
 void resetCutFailures() { failures = 0; }
 
 bool cutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length) {
-  if (skip < 0 || length < 0 || skip > kCutBufferSize - length ||
-      std::strlen(name) > kMaxNameLength) {
+  const std::size_t nameLength = std::strlen(name);
+  if (skip < 0 || length < 0 || skip > kCutBufferSize - length || nameLength > kMaxNameLength) {
     return false;
   }
   const int total = skip + length;
@@ -57,7 +80,9 @@ bool cutFile(const char* name, int track, int c, int h, int r, int n, int skip, 
   if (got == 0) {
     return false;
   }
-  std::printf(kCuttingMessage, name);
+  std::fputs(kCuttingPrefix, stdout);
+  std::fputs(name, stdout);
+  std::fputc('\n', stdout);
   if (got < total) {
     // Nothing of an earlier cut may show through past the end of this run.
     std::memset(cutBuffer + got, 0, static_cast<std::size_t>(total - got));
@@ -66,15 +91,12 @@ bool cutFile(const char* name, int track, int c, int h, int r, int n, int skip, 
   }
 
   char temporary[kMaxNameLength + sizeof kTemporarySuffix];
-  std::snprintf(temporary, sizeof temporary, "%s%s", name, kTemporarySuffix);
+  std::memcpy(temporary, name, nameLength);
+  std::memcpy(temporary + nameLength, kTemporarySuffix, sizeof kTemporarySuffix);
   if (!writeWhole(name, temporary, cutBuffer + skip, length)) {
     return true;
   }
-  // Replaces an existing file of that name, on Windows too.
-  std::error_code error;
-  std::filesystem::rename(temporary, name, error);
-  if (error) {
-    reportFailure(kCreateErrorMessage, name, error.message().c_str());
+  if (!replaceFile(temporary, name)) {
     std::remove(temporary);
   }
   return true;

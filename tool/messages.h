@@ -22,8 +22,8 @@ constexpr char kDiskBMessage[] = D88CUT_RECOGNISED("B");
 constexpr char kDiskCMessage[] = D88CUT_RECOGNISED("C");
 #undef D88CUT_RECOGNISED
 
-// "cutting ... %s", before each file of the catalogue is written.
-constexpr char kCuttingMessage[] = "cutting ... %s\n";
+// "cutting ... NAME", a line before each file of the catalogue is written.
+constexpr char kCuttingPrefix[] = "cutting ... ";
 
 // "%s: ディスクから読めたのは%d / %dバイトです(残りは0で埋めました)."
 // (only the first %d of the file's %d bytes could be read from the disk; the

@@ -1,0 +1,31 @@
+/* The floor for the DISK B job: reads the same bytes as d88cut (the disk
+ * header, the label, every catalogue sector) with pread at offsets known in
+ * advance, and writes the same 23 files. What d88cut does beyond this is its
+ * overhead. */
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include "floor_plan.h"
+
+int main(int argc, char* argv[]) {
+  static unsigned char header[688];
+  static unsigned char buffer[PLAN_MAX_SECTORS * 256];
+  if (argc != 2) return 1;
+  int image = open(argv[1], O_RDONLY);
+  if (image < 0) return 1;
+  if (pread(image, header, sizeof header, 0) != (ssize_t)sizeof header) return 1;
+  if (pread(image, buffer, 19, PLAN_LABEL_OFFSET) != 19) return 1;
+  fputs("DISK B\n", stdout);
+  for (int f = 0; f < PLAN_FILES; ++f) {
+    for (int s = 0; s < kPlan[f].count; ++s) {
+      if (pread(image, buffer + 256 * s, 256, kPlan[f].sectors[s]) != 256) return 1;
+    }
+    printf("cutting ... %s\n", kPlan[f].name);
+    int out = open(kPlan[f].name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0) return 1;
+    ssize_t length = 256 * kPlan[f].count;
+    if (write(out, buffer, (size_t)length) != length || close(out) != 0) return 1;
+  }
+  return close(image) == 0 ? 0 : 1;
+}

@@ -1,0 +1,39 @@
+// Writes the benchmark images into a directory: one.d88, the demo DISK B;
+// many.d88, 64 disks of 1 MiB each with the DISK B last.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "d88_builder.h"
+
+namespace {
+
+constexpr std::size_t kMiB = 1 << 20;
+
+d88::Bytes padded(d88::Disk disk) {
+  disk.sizeField = static_cast<std::int64_t>(kMiB);
+  d88::Bytes bytes = disk.build();
+  bytes.resize(kMiB, 0xE5);
+  return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+    return 1;
+  }
+  try {
+    const std::string dir = argv[1];
+    d88::writeFile(dir + "/one.d88", d88::demoDiskB().build());
+    std::vector<d88::Bytes> disks(63, padded(d88::formattedDisk(40)));
+    disks.push_back(padded(d88::demoDiskB()));
+    d88::writeFile(dir + "/many.d88", d88::concat(disks));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,76 @@
+// Micro-benchmarks of the reader's hot paths on images built in code.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "d88_builder.h"
+#include "d88_image.h"
+
+namespace {
+
+// Writes the image once per process into the temporary directory.
+const std::string& imagePath(const char* name, const d88::Bytes& bytes) {
+  static std::vector<std::string> paths;
+  paths.push_back((std::filesystem::temp_directory_path() / name).string());
+  d88::writeFile(paths.back(), bytes);
+  return paths.back();
+}
+
+const std::string& oneDisk() {
+  static const std::string& path = imagePath("d88cut-bench-one.d88", d88::demoDiskB().build());
+  return path;
+}
+
+const std::string& manyDisks() {
+  static const std::string& path = [] () -> const std::string& {
+    d88::Disk disk = d88::formattedDisk(40);
+    disk.sizeField = 1 << 20;
+    d88::Bytes bytes = disk.build();
+    bytes.resize(1 << 20, 0xE5);
+    return imagePath("d88cut-bench-many.d88", d88::concat(std::vector<d88::Bytes>(64, bytes)));
+  }();
+  return path;
+}
+
+void BM_ScanOf64Disks(benchmark::State& state) {
+  for (auto _ : state) {
+    D88Image image;
+    benchmark::DoNotOptimize(image.open(manyDisks().c_str()));
+    if (image.diskCount() != 64) state.SkipWithError("scan found the wrong number of disks");
+  }
+}
+BENCHMARK(BM_ScanOf64Disks);
+
+void BM_ReadSector(benchmark::State& state) {
+  D88Image image;
+  image.open(oneDisk().c_str());
+  image.selectDisk(0);
+  const int r = static_cast<int>(state.range(0));
+  unsigned char buffer[256];
+  for (auto _ : state) {
+    if (image.readSector(20, 10, 0, r, 1, buffer, 256) != 256) state.SkipWithError("no sector");
+    benchmark::DoNotOptimize(buffer);
+  }
+}
+BENCHMARK(BM_ReadSector)->Arg(1)->Arg(16)->ArgName("R");
+
+void BM_ReadSectorsAcrossASideChange(benchmark::State& state) {
+  D88Image image;
+  image.open(oneDisk().c_str());
+  image.selectDisk(0);
+  image.setSectorRange(1, 16);
+  unsigned char buffer[3072];
+  for (auto _ : state) {
+    // Track 10 R 13-16, then track 11 (the other side) R 1-8.
+    if (image.readSectors(10, 5, 0, 13, 1, buffer, 3072) != 3072) state.SkipWithError("short run");
+    benchmark::DoNotOptimize(buffer);
+  }
+}
+BENCHMARK(BM_ReadSectorsAcrossASideChange);
+
+}  // namespace
+
+BENCHMARK_MAIN();
