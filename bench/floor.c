@@ -1,7 +1,8 @@
 /* The floor for the DISK B job: reads the same bytes as d88cut (the disk
  * header, the label, every catalogue sector) with pread at offsets known in
  * advance, and writes the same 23 files. What d88cut does beyond this is its
- * overhead. */
+ * overhead. Built with FLOOR_SAFE_REPLACE, it writes each file as d88cut
+ * does, under a temporary name renamed over the old one. */
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -22,10 +23,19 @@ int main(int argc, char* argv[]) {
       if (pread(image, buffer + 256 * s, 256, kPlan[f].sectors[s]) != 256) return 1;
     }
     printf("cutting ... %s\n", kPlan[f].name);
-    int out = open(kPlan[f].name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+#ifdef FLOOR_SAFE_REPLACE
+    char name[64];
+    snprintf(name, sizeof name, "%s.tmp", kPlan[f].name);
+#else
+    const char* name = kPlan[f].name;
+#endif
+    int out = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0) return 1;
     ssize_t length = 256 * kPlan[f].count;
     if (write(out, buffer, (size_t)length) != length || close(out) != 0) return 1;
+#ifdef FLOOR_SAFE_REPLACE
+    if (rename(name, kPlan[f].name) != 0) return 1;
+#endif
   }
   return close(image) == 0 ? 0 : 1;
 }

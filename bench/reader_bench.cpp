@@ -25,7 +25,7 @@ const std::string& oneDisk() {
 }
 
 const std::string& manyDisks() {
-  static const std::string& path = [] () -> const std::string& {
+  static const std::string& path = []() -> const std::string& {
     d88::Disk disk = d88::formattedDisk(40);
     disk.sizeField = 1 << 20;
     d88::Bytes bytes = disk.build();

@@ -66,16 +66,16 @@ bool D88Image::open(const char* path) {
   // once its header is there in full. Positions stay within 0..INT_MAX: a
   // size that would carry the next disk's start outside that range ends the
   // scan after the disk that holds it.
-  std::int64_t position = 0;
+  std::int64_t next = 0;
   unsigned char header[kDiskHeaderSize];
   while (count < kMaxDisks) {
-    diskOffsets[count] = static_cast<int>(position);
-    if (!seekTo(position) || !readFully(header, kDiskHeaderSize)) {
+    diskOffsets[count] = static_cast<int>(next);
+    if (!seekTo(next) || !readFully(header, kDiskHeaderSize)) {
       break;
     }
-    position += readLe32(header + kDiskSizeOffset);
+    next += readLe32(header + kDiskSizeOffset);
     count += 1;
-    if (position < 0 || position > INT_MAX) {
+    if (next < 0 || next > INT_MAX) {
       break;
     }
   }
@@ -171,7 +171,7 @@ int D88Image::readSome(unsigned char* buffer, int length) {
   return got;
 }
 
-bool D88Image::startWalk(Walk& walk, int track) {
+bool D88Image::startWalk(Walk& walk, int track, int firstFill) {
   if (!usableTrack(track)) {
     return false;
   }
@@ -182,6 +182,9 @@ bool D88Image::startWalk(Walk& walk, int track) {
   walk.windowStart = start;
   walk.windowLength = 0;
   walk.offset = 0;
+  walk.firstFill = firstFill < kSectorHeaderSize
+                       ? kSectorHeaderSize
+                       : (firstFill > kWindowSize ? kWindowSize : firstFill);
   return true;
 }
 
@@ -209,9 +212,11 @@ bool D88Image::fillWindow(Walk& walk) {
     walk.offset = 0;
     return false;
   }
+  const int want = walk.firstFill > 0 ? walk.firstFill : kWindowSize;
+  walk.firstFill = 0;
   walk.windowStart = cursor;
   walk.offset = 0;
-  walk.windowLength = kept + readSome(walk.window + kept, kWindowSize - kept);
+  walk.windowLength = kept + readSome(walk.window + kept, want - kept);
   return walk.windowLength >= kSectorHeaderSize;
 }
 
@@ -252,8 +257,13 @@ int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* b
   }
   const unsigned char id[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(h),
                                static_cast<unsigned char>(r), static_cast<unsigned char>(n)};
+  // The first window reaches as far as sector R r would end on a track of
+  // records R 1, 2, ... of 128 << n bytes each: enough for the usual layout,
+  // and no further into the stream than the walk is likely to need.
+  const int recordSize = kSectorHeaderSize + (n <= 9 ? 128 << n : kWindowSize);
+  const int firstFill = r <= kWindowSize / recordSize ? r * recordSize : kWindowSize;
   Walk walk;  // NOLINT(cppcoreguidelines-pro-type-member-init): startWalk sets it up
-  if (!startWalk(walk, track)) {
+  if (!startWalk(walk, track, firstFill)) {
     return 0;
   }
   for (long i = 0;; ++i) {
@@ -310,7 +320,7 @@ int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* 
 
 int D88Image::readTrackIds(int track, unsigned char* buffer, int length) {
   Walk walk;  // NOLINT(cppcoreguidelines-pro-type-member-init): startWalk sets it up
-  if (!startWalk(walk, track)) {
+  if (!startWalk(walk, track, kWindowSize)) {
     return 0;
   }
   int written = 0;

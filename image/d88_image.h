@@ -136,13 +136,14 @@ class D88Image {
     std::int64_t windowStart;
     int windowLength;
     int offset;
+    int firstFill;  // bytes to read into the first window
     unsigned char window[kWindowSize];
   };
 
   void clearDisks();
   void clearSelection();
   bool usableTrack(int track) const;
-  bool startWalk(Walk& walk, int track);
+  bool startWalk(Walk& walk, int track, int firstFill);
   const unsigned char* header(Walk& walk);
   int recordData(Walk& walk, unsigned char* buffer, int length);
   bool fillWindow(Walk& walk);

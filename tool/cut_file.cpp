@@ -24,14 +24,10 @@ void reportFailure(const char* format, const char* name, const char* reason) {
   ++failures;
 }
 
-// Writes bytes to a new file `temporary` and closes it; on failure reports
-// it, removes what was written and returns false.
-bool writeWhole(const char* name, const char* temporary, const unsigned char* bytes, int length) {
-  std::FILE* out = std::fopen(temporary, "wb");
-  if (out == nullptr) {
-    reportFailure(kCreateErrorMessage, name, std::strerror(errno));
-    return false;
-  }
+// Writes bytes to the file just opened as `out` under `path`, and closes it;
+// on failure reports it, removes what was written and returns false.
+bool writeAndClose(std::FILE* out, const char* name, const char* path, const unsigned char* bytes,
+                   int length) {
   // The file is written in one piece: no stream buffer to fill first.
   std::setvbuf(out, nullptr, _IONBF, 0);
   const std::size_t size = static_cast<std::size_t>(length);
@@ -40,7 +36,7 @@ bool writeWhole(const char* name, const char* temporary, const unsigned char* by
   const bool closed = std::fclose(out) == 0;
   if (!written || !closed) {
     reportFailure(kWriteErrorMessage, name, std::strerror(written ? errno : writeErrno));
-    std::remove(temporary);
+    std::remove(path);
     return false;
   }
   return true;
@@ -90,13 +86,25 @@ bool cutFile(const char* name, int track, int c, int h, int r, int n, int skip, 
     std::fprintf(stderr, kShortRunMessage, name, fromDisk, length);
   }
 
-  char temporary[kMaxNameLength + sizeof kTemporarySuffix];
-  std::memcpy(temporary, name, nameLength);
-  std::memcpy(temporary + nameLength, kTemporarySuffix, sizeof kTemporarySuffix);
-  if (!writeWhole(name, temporary, cutBuffer + skip, length)) {
+  const unsigned char* bytes = cutBuffer + skip;
+  // A name not taken yet is created exclusively and written in place; a
+  // failed write removes it again. (Where the C library knows no exclusive
+  // mode, this open fails and the file goes the way below.)
+  if (std::FILE* out = std::fopen(name, "wbx")) {
+    writeAndClose(out, name, name, bytes, length);
     return true;
   }
-  if (!replaceFile(temporary, name)) {
+  // An existing file is replaced only by a complete new one: written under
+  // a temporary name, then renamed over the old one.
+  char temporary[kMaxNameLength + sizeof kTemporarySuffix];
+  std::strcpy(temporary, name);  // the length was checked above
+  std::strcat(temporary, kTemporarySuffix);
+  std::FILE* out = std::fopen(temporary, "wb");
+  if (out == nullptr) {
+    reportFailure(kCreateErrorMessage, name, std::strerror(errno));
+    return true;
+  }
+  if (writeAndClose(out, name, temporary, bytes, length) && !replaceFile(temporary, name)) {
     std::remove(temporary);
   }
   return true;

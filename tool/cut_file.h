@@ -11,10 +11,12 @@
 // gives a file of full length: past the bytes the run read it holds zeros,
 // and a warning on standard error says how much came from the disk.
 //
-// The file is written under a temporary name and renamed over `name` only
-// when complete, so a failure leaves any earlier file of that name as it
-// was. A file that cannot be created, written or closed is reported on
-// standard error and counted in cutFailures().
+// A new file is created exclusively and removed again if it cannot be
+// written in full. An existing file is replaced only by a complete new one:
+// the new one is written under a temporary name and renamed over `name`, so
+// a failure leaves the earlier file as it was. A file that cannot be
+// created, written or closed is reported on standard error and counted in
+// cutFailures().
 bool cutFile(const char* name, int track, int c, int h, int r, int n, int skip, int length);
 
 // The number of files that could not be written since the last reset.
