@@ -87,13 +87,15 @@ bool cutFile(const char* name, int track, int c, int h, int r, int n, int skip, 
   }
 
   const unsigned char* bytes = cutBuffer + skip;
-  // A name not taken yet is created exclusively and written in place; a
-  // failed write removes it again. (Where the C library knows no exclusive
-  // mode, this open fails and the file goes the way below.)
+#ifndef _WIN32
+  // A name not taken yet is created exclusively ("x", C11) and written in
+  // place; a failed write removes it again. (Windows' C library may take
+  // "x" for "w", so there every file goes the way below.)
   if (std::FILE* out = std::fopen(name, "wbx")) {
     writeAndClose(out, name, name, bytes, length);
     return true;
   }
+#endif
   // An existing file is replaced only by a complete new one: written under
   // a temporary name, then renamed over the old one.
   char temporary[kMaxNameLength + sizeof kTemporarySuffix];
