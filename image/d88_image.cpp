@@ -56,8 +56,10 @@ bool D88Image::open(const char* path) {
   if (file == nullptr) {
     return false;
   }
-  // A buffer that holds several tracks: a walk goes back to its track's
-  // start for every sector, and that start is then still in the buffer.
+  // A buffer of about two tracks: a walk goes back to its track's start for
+  // every sector, and that start is then mostly still in the buffer. (A
+  // larger one costs more at every far seek, as the scan makes for each
+  // disk.)
   std::setvbuf(file, streamBuffer, _IOFBF, kStreamBufferSize);
   position = 0;
   clearDisks();

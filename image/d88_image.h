@@ -126,7 +126,7 @@ class D88Image {
   // records reads them in windows of kWindowSize bytes, so that a header and
   // the data it skips cost one copy out of the stream's buffer, not a read
   // and a seek each. Every walk starts afresh from the track's first record.
-  static constexpr int kStreamBufferSize = 16384;
+  static constexpr int kStreamBufferSize = 8192;
   static constexpr int kWindowSize = 4096;
 
   // One walk over a track's records: the bytes [windowStart, windowStart +
