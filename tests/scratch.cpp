@@ -74,15 +74,37 @@ std::vector<std::string> ScratchDir::entries() const {
 
 std::string toolPath() { return D88CUT_TOOL_PATH; }
 
+namespace {
+
+// Where a run's standard output and error go: files beside the work
+// directory, so that it holds nothing but what the tool writes.
+struct Capture {
+  std::string out;
+  std::string err;
+};
+
+Capture captureFiles(const fs::path& workDir) {
+  static std::atomic<int> runCounter{0};
+  const std::string stem = workDir.string() + ".run" + std::to_string(runCounter++);
+  return {stem + ".out", stem + ".err"};
+}
+
+RunResult collect(int status, const Capture& capture) {
+  RunResult result;
+  result.status = status;
+  result.out = slurp(capture.out);
+  result.err = slurp(capture.err);
+  fs::remove(capture.out);
+  fs::remove(capture.err);
+  return result;
+}
+
+}  // namespace
+
 #ifndef _WIN32
 RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
                   long long fileSizeLimit) {
-  // Output goes to files beside the work directory, so the tool's own
-  // directory holds nothing but what it writes.
-  static std::atomic<int> runCounter{0};
-  const std::string stem = workDir.string() + ".run" + std::to_string(runCounter++);
-  const std::string outPath = stem + ".out";
-  const std::string errPath = stem + ".err";
+  const Capture capture = captureFiles(workDir);
   const std::string tool = toolPath();
 
   std::vector<std::string> argvStrings{tool};
@@ -95,8 +117,8 @@ RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = ::open(capture.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(capture.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(workDir.c_str()) != 0) {
       _exit(127);
     }
@@ -114,13 +136,7 @@ RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
   }
   int wstatus = 0;
   if (waitpid(pid, &wstatus, 0) != pid) throw std::runtime_error("waitpid failed");
-  RunResult result;
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = slurp(outPath);
-  result.err = slurp(errPath);
-  fs::remove(outPath);
-  fs::remove(errPath);
-  return result;
+  return collect(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus), capture);
 }
 #endif
 
@@ -128,10 +144,7 @@ RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
 RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
                   long long fileSizeLimit) {
   if (fileSizeLimit >= 0) throw std::runtime_error("no file-size limit on Windows");
-  static std::atomic<int> runCounter{0};
-  const std::string stem = workDir.string() + ".run" + std::to_string(runCounter++);
-  const std::string outPath = stem + ".out";
-  const std::string errPath = stem + ".err";
+  const Capture capture = captureFiles(workDir);
   const std::string tool = toolPath();
 
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -139,8 +152,8 @@ RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
     return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
   };
-  HANDLE out = create(outPath);
-  HANDLE err = create(errPath);
+  HANDLE out = create(capture.out);
+  HANDLE err = create(capture.err);
   HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   std::string command = "\"" + tool + "\"";
@@ -166,13 +179,7 @@ RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  RunResult result;
-  result.status = static_cast<int>(code);
-  result.out = slurp(outPath);
-  result.err = slurp(errPath);
-  fs::remove(outPath);
-  fs::remove(errPath);
-  return result;
+  return collect(static_cast<int>(code), capture);
 }
 #endif
 
