@@ -11,13 +11,6 @@ namespace {
 
 constexpr std::size_t kMiB = 1 << 20;
 
-d88::Bytes padded(d88::Disk disk) {
-  disk.sizeField = static_cast<std::int64_t>(kMiB);
-  d88::Bytes bytes = disk.build();
-  bytes.resize(kMiB, 0xE5);
-  return bytes;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -28,8 +21,8 @@ int main(int argc, char* argv[]) {
   try {
     const std::string dir = argv[1];
     d88::writeFile(dir + "/one.d88", d88::demoDiskB().build());
-    std::vector<d88::Bytes> disks(63, padded(d88::formattedDisk(40)));
-    disks.push_back(padded(d88::demoDiskB()));
+    std::vector<d88::Bytes> disks(63, d88::paddedDisk(d88::formattedDisk(40), kMiB));
+    disks.push_back(d88::paddedDisk(d88::demoDiskB(), kMiB));
     d88::writeFile(dir + "/many.d88", d88::concat(disks));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -26,10 +26,7 @@ const std::string& oneDisk() {
 
 const std::string& manyDisks() {
   static const std::string& path = []() -> const std::string& {
-    d88::Disk disk = d88::formattedDisk(40);
-    disk.sizeField = 1 << 20;
-    d88::Bytes bytes = disk.build();
-    bytes.resize(1 << 20, 0xE5);
+    const d88::Bytes bytes = d88::paddedDisk(d88::formattedDisk(40), 1 << 20);
     return imagePath("d88cut-bench-many.d88", d88::concat(std::vector<d88::Bytes>(64, bytes)));
   }();
   return path;

@@ -139,6 +139,13 @@ Disk demoDiskC() {
   return disk;
 }
 
+Bytes paddedDisk(Disk disk, std::size_t size) {
+  disk.sizeField = static_cast<std::int64_t>(size);
+  Bytes bytes = disk.build();
+  bytes.resize(size, 0xE5);
+  return bytes;
+}
+
 Bytes concat(const std::vector<Bytes>& parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());

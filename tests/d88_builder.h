@@ -60,6 +60,10 @@ Disk demoDiskB();
 Disk demoDiskC();
 Disk demoDiskA();
 
+// The disk built with its size field set to `size` and filler bytes up to
+// that size (a disk image of a fixed size, as larger media have).
+Bytes paddedDisk(Disk disk, std::size_t size);
+
 Bytes concat(const std::vector<Bytes>& parts);
 void writeFile(const std::string& path, const Bytes& bytes);
 Bytes readFile(const std::string& path);
