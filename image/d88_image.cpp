@@ -20,10 +20,8 @@ std::int32_t readLe32(const unsigned char* p) {
                                    (static_cast<std::int64_t>(1) << 32));
 }
 
-// streamBuffer is left as it is: the stream fills it before anything reads it.
-D88Image::D88Image()  // NOLINT(cppcoreguidelines-pro-type-member-init)
-    : file(nullptr),
-      current(-1),
+D88Image::D88Image()
+    : current(-1),
       count(0),
       firstSector(1),
       lastSector(16),
@@ -32,50 +30,34 @@ D88Image::D88Image()  // NOLINT(cppcoreguidelines-pro-type-member-init)
       diskBase(0),
       trackOffsets(),
       media(-1),
-      name(),
-      position(-1) {
+      name() {
   name[kNameLength] = '\0';
 }
 
-D88Image::~D88Image() {
-  if (file != nullptr) {
-    std::fclose(file);
-  }
-}
+D88Image::~D88Image() = default;
 
 bool D88Image::open(const char* path) {
-  if (file != nullptr) {
-    std::fclose(file);
-    file = nullptr;
-  }
+  stream.close();
+  clearDisks();
   if (path == nullptr) {
-    clearDisks();
     return true;
   }
-  file = std::fopen(path, "rb");
-  if (file == nullptr) {
+  if (!stream.open(path)) {
     return false;
   }
-  // A buffer of about two tracks: a walk goes back to its track's start for
-  // every sector, and that start is then mostly still in the buffer. (A
-  // larger one costs more at every far seek, as the scan makes for each
-  // disk.)
-  std::setvbuf(file, streamBuffer, _IOFBF, kStreamBufferSize);
-  position = 0;
-  clearDisks();
 
   // The scan reads only headers. A disk whose body is cut short still counts
   // once its header is there in full. Positions stay within 0..INT_MAX: a
   // size that would carry the next disk's start outside that range ends the
   // scan after the disk that holds it.
   std::int64_t next = 0;
-  unsigned char header[kDiskHeaderSize];
+  unsigned char diskHeader[kDiskHeaderSize];
   while (count < kMaxDisks) {
     diskOffsets[count] = static_cast<int>(next);
-    if (!seekTo(next) || !readFully(header, kDiskHeaderSize)) {
+    if (!stream.seekTo(next) || !stream.readFully(diskHeader, kDiskHeaderSize)) {
       break;
     }
-    next += readLe32(header + kDiskSizeOffset);
+    next += readLe32(diskHeader + kDiskSizeOffset);
     count += 1;
     if (next < 0 || next > INT_MAX) {
       break;
@@ -83,9 +65,8 @@ bool D88Image::open(const char* path) {
   }
   // A path that opens but cannot be read as a file at all (a directory, on
   // systems that let one be opened) is no image: report it as not opened.
-  if (count == 0 && std::ferror(file) != 0) {
-    std::fclose(file);
-    file = nullptr;
+  if (count == 0 && stream.ioError()) {
+    stream.close();
     return false;
   }
   return true;
@@ -98,6 +79,7 @@ void D88Image::clearDisks() {
 }
 
 void D88Image::clearSelection() {
+  stream.setLimit(D88Stream::kNoLimit);
   diskBase = -1;
   current = -1;
   media = -1;
@@ -106,7 +88,7 @@ void D88Image::clearSelection() {
 }
 
 bool D88Image::selectDisk(int index) {
-  if (file == nullptr) {
+  if (!stream.isOpen()) {
     return false;
   }
   clearSelection();
@@ -114,22 +96,26 @@ bool D88Image::selectDisk(int index) {
     return false;
   }
 
-  unsigned char header[kDiskHeaderSize];
-  if (!seekTo(diskOffsets[index]) || !readFully(header, kDiskHeaderSize)) {
+  unsigned char diskHeader[kDiskHeaderSize];
+  if (!stream.seekTo(diskOffsets[index]) || !stream.readFully(diskHeader, kDiskHeaderSize)) {
     return false;  // the file has changed since the scan
   }
   diskBase = diskOffsets[index];
   for (int i = 0; i < kTrackCount; ++i) {
-    trackOffsets[i] = readLe32(header + kTrackTableOffset + std::ptrdiff_t{4} * i);
+    trackOffsets[i] = readLe32(diskHeader + kTrackTableOffset + std::ptrdiff_t{4} * i);
   }
-  media = header[kMediaOffset];
-  diskSize = readLe32(header + kDiskSizeOffset);
+  media = diskHeader[kMediaOffset];
+  diskSize = readLe32(diskHeader + kDiskSizeOffset);
   int length = 0;
-  while (length < kNameLength && header[kNameOffset + length] != 0) {
-    name[length] = static_cast<char>(header[kNameOffset + length]);
+  while (length < kNameLength && diskHeader[kNameOffset + length] != 0) {
+    name[length] = static_cast<char>(diskHeader[kNameOffset + length]);
     ++length;
   }
   std::memset(name + length, 0, static_cast<std::size_t>(kNameLength - length));
+  // The disk is read as a file of its own: a track that runs past the
+  // disk's size is cut short there, even where the file goes on (with the
+  // next disk, or bytes after the last one).
+  stream.setLimit(static_cast<std::int64_t>(diskBase) + (diskSize > 0 ? diskSize : 0));
   current = index;
   return true;
 }
@@ -142,112 +128,14 @@ void D88Image::setSectorRange(int first, int last) {
 bool D88Image::usableTrack(int track) const {
   // An offset read from an entry of 2^31 or more is negative: it points
   // before the disk and fails the first test.
-  return file != nullptr && track >= 0 && track < kTrackCount && trackOffsets[track] > 0 &&
+  return stream.isOpen() && track >= 0 && track < kTrackCount && trackOffsets[track] > 0 &&
          trackOffsets[track] <= diskSize;
 }
 
-bool D88Image::seekTo(std::int64_t target) {
-  if (target == position) {
-    return true;
-  }
-  if (target < 0 || target > LONG_MAX) {
-    return false;
-  }
-  const bool moved = std::fseek(file, static_cast<long>(target), SEEK_SET) == 0;
-  position = moved ? target : -1;
-  return moved;
-}
-
-bool D88Image::readFully(unsigned char* buffer, int length) {
-  return readSome(buffer, length) == length;
-}
-
-int D88Image::readSome(unsigned char* buffer, int length) {
-  if (length <= 0) {
-    return 0;
-  }
-  const int got = static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(length), file));
-  if (position >= 0) {
-    position += got;
-  }
-  return got;
-}
-
 bool D88Image::startWalk(Walk& walk, int track, int firstFill) {
-  if (!usableTrack(track)) {
-    return false;
-  }
-  const std::int64_t start = static_cast<std::int64_t>(diskBase) + trackOffsets[track];
-  if (!seekTo(start)) {
-    return false;
-  }
-  walk.windowStart = start;
-  walk.windowLength = 0;
-  walk.offset = 0;
-  walk.firstFill = firstFill < kSectorHeaderSize
-                       ? kSectorHeaderSize
-                       : (firstFill > kWindowSize ? kWindowSize : firstFill);
-  return true;
-}
-
-// Skips the stream forward to `target` (a read into the window for a short
-// gap, a seek for a long one) or seeks to it.
-bool D88Image::moveTo(Walk& walk, std::int64_t target) {
-  if (position >= 0 && target > position && target - position <= kWindowSize) {
-    return readFully(walk.window, static_cast<int>(target - position));
-  }
-  return seekTo(target);
-}
-
-// Makes the window begin at the current record and hold at least its
-// header, as far as the file has one. Bytes already in the window are kept,
-// so the stream only moves forward within a walk.
-bool D88Image::fillWindow(Walk& walk) {
-  const std::int64_t cursor = walk.windowStart + walk.offset;
-  int kept = 0;
-  if (walk.offset < walk.windowLength) {
-    kept = walk.windowLength - walk.offset;
-    std::memmove(walk.window, walk.window + walk.offset, static_cast<std::size_t>(kept));
-  } else if (!moveTo(walk, cursor)) {
-    walk.windowStart = cursor;
-    walk.windowLength = 0;
-    walk.offset = 0;
-    return false;
-  }
-  const int want = walk.firstFill > 0 ? walk.firstFill : kWindowSize;
-  walk.firstFill = 0;
-  walk.windowStart = cursor;
-  walk.offset = 0;
-  walk.windowLength = kept + readSome(walk.window + kept, want - kept);
-  return walk.windowLength >= kSectorHeaderSize;
-}
-
-// The 16-byte header of the current record, or null where the file ends
-// inside it.
-inline const unsigned char* D88Image::header(Walk& walk) {
-  if (walk.offset + kSectorHeaderSize > walk.windowLength && !fillWindow(walk)) {
-    return nullptr;
-  }
-  return walk.window + walk.offset;
-}
-
-// Reads up to `length` bytes of the data that follows the current header
-// into buffer: what the window holds of it, then the rest from the stream.
-// Returns the bytes delivered.
-int D88Image::recordData(Walk& walk, unsigned char* buffer, int length) {
-  if (length <= 0) {
-    return 0;
-  }
-  const int dataOffset = walk.offset + kSectorHeaderSize;
-  int have = 0;
-  if (dataOffset < walk.windowLength) {
-    have = walk.windowLength - dataOffset < length ? walk.windowLength - dataOffset : length;
-    std::memcpy(buffer, walk.window + dataOffset, static_cast<std::size_t>(have));
-  }
-  if (have == length || !moveTo(walk, walk.windowStart + dataOffset + have)) {
-    return have;
-  }
-  return have + readSome(buffer + have, length - have);
+  return usableTrack(track) &&
+         stream.startWalk(walk, static_cast<std::int64_t>(diskBase) + trackOffsets[track],
+                          firstFill);
 }
 
 int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* buffer,
@@ -262,14 +150,14 @@ int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* b
   // The first window reaches as far as sector R r would end on a track of
   // records R 1, 2, ... of 128 << n bytes each: enough for the usual layout,
   // and no further into the stream than the walk is likely to need.
-  const int recordSize = kSectorHeaderSize + (n <= 9 ? 128 << n : kWindowSize);
-  const int firstFill = r <= kWindowSize / recordSize ? r * recordSize : kWindowSize;
+  const int recordSize = kSectorHeaderSize + (n <= 9 ? 128 << n : D88Stream::kWindowSize);
+  const int firstFill = r <= D88Stream::kWindowSize / recordSize ? r * recordSize : D88Stream::kWindowSize;
   Walk walk;  // NOLINT(cppcoreguidelines-pro-type-member-init): startWalk sets it up
   if (!startWalk(walk, track, firstFill)) {
     return 0;
   }
-  for (long i = 0;; ++i) {
-    const unsigned char* record = header(walk);
+  for (long i = 0; i < kMaxRecords; ++i) {
+    const unsigned char* record = stream.header(walk);
     if (record == nullptr) {
       return 0;
     }
@@ -279,13 +167,14 @@ int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* b
       return 0;
     }
     if (std::memcmp(record + kCylinderOffset, id, sizeof id) == 0) {
-      return recordData(walk, buffer, dataSize < maxLength ? dataSize : maxLength);
+      return stream.recordData(walk, buffer, dataSize < maxLength ? dataSize : maxLength);
     }
-    walk.offset += kSectorHeaderSize + dataSize;
+    D88Stream::skipRecord(walk, dataSize);
     if (i == sectors - 1) {
       return 0;
     }
   }
+  return 0;
 }
 
 int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* buffer,
@@ -322,12 +211,12 @@ int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* 
 
 int D88Image::readTrackIds(int track, unsigned char* buffer, int length) {
   Walk walk;  // NOLINT(cppcoreguidelines-pro-type-member-init): startWalk sets it up
-  if (!startWalk(walk, track, kWindowSize)) {
+  if (!startWalk(walk, track, D88Stream::kWindowSize)) {
     return 0;
   }
   int written = 0;
-  for (long i = 0; length - written >= 4; ++i) {
-    const unsigned char* record = header(walk);
+  for (long i = 0; i < kMaxRecords && length - written >= 4; ++i) {
+    const unsigned char* record = stream.header(walk);
     if (record == nullptr) {
       return written;
     }
@@ -336,7 +225,7 @@ int D88Image::readTrackIds(int track, unsigned char* buffer, int length) {
     buffer[written + 2] = record[kRecordOffset];
     buffer[written + 3] = record[kSizeCodeOffset];
     written += 4;
-    walk.offset += kSectorHeaderSize + static_cast<int>(readLe16(record + kDataSizeOffset));
+    D88Stream::skipRecord(walk, static_cast<int>(readLe16(record + kDataSizeOffset)));
     if (i == static_cast<long>(readLe16(record + kSectorCountOffset)) - 1) {
       break;
     }

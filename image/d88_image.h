@@ -28,13 +28,17 @@
 //   0x02     1    R, record (number)     } for, so an argument outside 0..255
 //   0x03     1    N, size code           } matches nothing
 //   0x04     2    number of sectors in this track: 0 ends a lookup at once;
-//                 otherwise a walk ends after the record at position count-1
+//                 otherwise a walk ends after the record at position count-1,
+//                 and after kMaxRecords records whatever the counts say
 //   0x06     8    other record bytes (not interpreted)
 //   0x0E     2    data size in bytes: the length of the data that follows
 //
 // A track index t (0..163; on two-sided disks 2 * cylinder + head) is usable
 // when a stream is open, trackOffsets[t] is above 0 and at most diskSize, and
 // the track's file position can be reached by a seek.
+//
+// Each disk is read as a file of its own: every walk and every read of the
+// selected disk stops at diskBase + diskSize, as if the file ended there.
 //
 // The reader keeps no data of its own beyond the selected disk's header
 // fields and track table: every read walks the stream afresh and writes into
@@ -44,7 +48,8 @@
 #define D88CUT_IMAGE_D88_IMAGE_H
 
 #include <cstdint>
-#include <cstdio>
+
+#include "d88_stream.h"
 
 // The unsigned 16-bit little-endian value at p[0..1].
 unsigned readLe16(const unsigned char* p);
@@ -56,8 +61,10 @@ class D88Image {
   static constexpr int kMaxDisks = 64;
   static constexpr int kTrackCount = 164;
   static constexpr int kDiskHeaderSize = 0x2B0;
-  static constexpr int kSectorHeaderSize = 16;
+  static constexpr int kSectorHeaderSize = D88Stream::kRecordHeaderSize;
   static constexpr int kNameLength = 16;
+  // The sector count field cannot describe more records than this.
+  static constexpr long kMaxRecords = 65535;
 
   // Disk header offsets.
   static constexpr int kNameOffset = 0x00;
@@ -121,38 +128,23 @@ class D88Image {
   // written.
   int readTrackIds(int track, unsigned char* buffer, int length);
 
- private:
-  // The stream is read through a buffer of this size; a walk over a track's
-  // records reads them in windows of kWindowSize bytes, so that a header and
-  // the data it skips cost one copy out of the stream's buffer, not a read
-  // and a seek each. Every walk starts afresh from the track's first record.
-  static constexpr int kStreamBufferSize = 8192;
-  static constexpr int kWindowSize = 4096;
+  // Whether a seek or read failed since the last clear (the image could not
+  // be read, as against ending early), and the system's words for the first
+  // such failure. A failed read delivers fewer bytes as the end of the file
+  // does; only this tells the two apart.
+  bool ioError() const { return stream.ioError(); }
+  const char* ioErrorReason() const { return stream.ioErrorReason(); }
+  void clearIoError() { stream.clearIoError(); }
 
-  // One walk over a track's records: the bytes [windowStart, windowStart +
-  // windowLength) of the file are in `window`; the current record starts
-  // `offset` bytes after windowStart (possibly past the window's end).
-  struct Walk {
-    std::int64_t windowStart;
-    int windowLength;
-    int offset;
-    int firstFill;  // bytes to read into the first window
-    unsigned char window[kWindowSize];
-  };
+ private:
+  using Walk = D88Stream::Walk;
 
   void clearDisks();
   void clearSelection();
   bool usableTrack(int track) const;
   bool startWalk(Walk& walk, int track, int firstFill);
-  const unsigned char* header(Walk& walk);
-  int recordData(Walk& walk, unsigned char* buffer, int length);
-  bool fillWindow(Walk& walk);
-  bool moveTo(Walk& walk, std::int64_t target);
-  bool seekTo(std::int64_t target);
-  bool readFully(unsigned char* buffer, int length);
-  int readSome(unsigned char* buffer, int length);
 
-  std::FILE* file;
+  D88Stream stream;
   int current;
   int count;
   int firstSector;
@@ -163,12 +155,6 @@ class D88Image {
   int trackOffsets[kTrackCount];
   int media;
   char name[kNameLength + 1];
-  // The stream's buffer (the C library sizes a buffer it allocates itself
-  // as it likes, whatever size is asked for).
-  char streamBuffer[kStreamBufferSize];
-  // The stream's file offset as far as the reader knows it; -1 if unknown.
-  // A seek to where the stream already is is left out.
-  std::int64_t position;
 };
 
 #endif  // D88CUT_IMAGE_D88_IMAGE_H

@@ -1,0 +1,180 @@
+#include "d88_stream.h"
+
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The one platform difference of the stream: a seek to a 64-bit offset.
+// POSIX builds get a 64-bit off_t from _FILE_OFFSET_BITS=64 (set by the
+// build); Windows' long is 32 bits, so it has a call of its own.
+int seekAbsolute(std::FILE* file, std::int64_t target) {
+#ifdef _WIN32
+  return _fseeki64(file, target, SEEK_SET);
+#else
+  static_assert(sizeof(off_t) >= 8, "build with _FILE_OFFSET_BITS=64");
+  return fseeko(file, static_cast<off_t>(target), SEEK_SET);
+#endif
+}
+
+}  // namespace
+
+// buffer is left as it is: the stream fills it before anything reads it.
+D88Stream::D88Stream()  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    : file(nullptr), position(-1), limit(kNoLimit), errorNumber(0) {}
+
+D88Stream::~D88Stream() { close(); }
+
+bool D88Stream::open(const char* path) {
+  close();
+  file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    return false;
+  }
+  std::setvbuf(file, buffer, _IOFBF, kBufferSize);
+  position = 0;
+  limit = kNoLimit;
+  errorNumber = 0;
+  return true;
+}
+
+void D88Stream::close() {
+  if (file != nullptr) {
+    std::fclose(file);
+    file = nullptr;
+  }
+  position = -1;
+  errorNumber = 0;
+}
+
+void D88Stream::fail(int number) {
+  if (errorNumber == 0) {
+    errorNumber = number != 0 ? number : EIO;
+  }
+  position = -1;
+}
+
+const char* D88Stream::ioErrorReason() const {
+  return errorNumber != 0 ? std::strerror(errorNumber) : "";
+}
+
+void D88Stream::clearIoError() {
+  errorNumber = 0;
+  if (file != nullptr) {
+    std::clearerr(file);
+  }
+}
+
+bool D88Stream::seekTo(std::int64_t target) {
+  if (file == nullptr || target < 0) {
+    return false;
+  }
+  if (target == position) {
+    return true;
+  }
+  errno = 0;
+  if (seekAbsolute(file, target) != 0) {
+    fail(errno);
+    return false;
+  }
+  position = target;
+  return true;
+}
+
+int D88Stream::readSome(unsigned char* out, int length) {
+  // An unknown position follows an error or the end of the file: nothing
+  // more is read until a seek says where the stream is.
+  if (length <= 0 || file == nullptr || position < 0 || position >= limit) {
+    return 0;
+  }
+  if (limit - position < length) {
+    length = static_cast<int>(limit - position);
+  }
+  errno = 0;
+  const int got = static_cast<int>(std::fread(out, 1, static_cast<std::size_t>(length), file));
+  if (got == length) {
+    position += got;
+  } else if (std::ferror(file) != 0) {
+    fail(errno);
+  } else {
+    position = -1;  // the end of the file
+  }
+  return got;
+}
+
+bool D88Stream::startWalk(Walk& walk, std::int64_t start, int firstFill) {
+  if (!seekTo(start)) {
+    return false;
+  }
+  walk.windowStart = start;
+  walk.windowLength = 0;
+  walk.recordAt = 0;
+  walk.firstFill = firstFill < kRecordHeaderSize
+                       ? kRecordHeaderSize
+                       : (firstFill > kWindowSize ? kWindowSize : firstFill);
+  return true;
+}
+
+// Skips the stream forward to `target` (a read into the window for a short
+// gap, a seek for a long one) or seeks to it.
+bool D88Stream::moveTo(Walk& walk, std::int64_t target) {
+  if (position >= 0 && target > position && target - position <= kWindowSize) {
+    return readFully(walk.window, static_cast<int>(target - position));
+  }
+  return seekTo(target);
+}
+
+// Makes the window begin at the current record and hold at least its
+// header, as far as the file has one. Bytes already in the window are kept,
+// so the stream only moves forward within a walk.
+bool D88Stream::fillWindow(Walk& walk) {
+  assert(walk.recordAt >= 0 && walk.windowLength >= 0 && walk.windowLength <= kWindowSize);
+  const std::int64_t cursor = walk.windowStart + walk.recordAt;
+  int kept = 0;
+  if (walk.recordAt < walk.windowLength) {
+    // The stream stands where the window ends (or nowhere known, after the
+    // end of the file): the kept bytes continue right into the next read.
+    assert(position < 0 || position == walk.windowStart + walk.windowLength);
+    kept = walk.windowLength - walk.recordAt;
+    std::memmove(walk.window, walk.window + walk.recordAt, static_cast<std::size_t>(kept));
+  } else if (!moveTo(walk, cursor)) {
+    walk.windowStart = cursor;
+    walk.windowLength = 0;
+    walk.recordAt = 0;
+    return false;
+  }
+  const int want = walk.firstFill > 0 ? walk.firstFill : kWindowSize;
+  assert(kept < kRecordHeaderSize && kept < want);
+  walk.firstFill = 0;
+  walk.windowStart = cursor;
+  walk.recordAt = 0;
+  walk.windowLength = kept + readSome(walk.window + kept, want - kept);
+  return walk.windowLength >= kRecordHeaderSize;
+}
+
+const unsigned char* D88Stream::header(Walk& walk) {
+  if (walk.recordAt + kRecordHeaderSize > walk.windowLength && !fillWindow(walk)) {
+    return nullptr;
+  }
+  return walk.window + walk.recordAt;
+}
+
+int D88Stream::recordData(Walk& walk, unsigned char* out, int length) {
+  if (length <= 0) {
+    return 0;
+  }
+  // header() left the whole header in the window, so the data starts
+  // inside it or right at its end.
+  const int dataAt = walk.recordAt + kRecordHeaderSize;
+  assert(dataAt <= walk.windowLength);
+  const int inWindow = walk.windowLength - dataAt;
+  const int have = inWindow < length ? inWindow : length;
+  std::memcpy(out, walk.window + dataAt, static_cast<std::size_t>(have));
+  if (have == length) {
+    return have;
+  }
+  // The rest follows where the window ends, which is where the stream is.
+  assert(position < 0 || position == walk.windowStart + walk.windowLength);
+  return have + readSome(out + have, length - have);
+}

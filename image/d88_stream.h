@@ -1,0 +1,99 @@
+// D88Stream: the byte stream under D88Image. It owns the FILE* and its
+// buffer and gives the reader four things the C library does not:
+//
+// - 64-bit absolute seeks that behave alike on every system;
+// - the stream's position as far as it is known (unknown after any error or
+//   short read), so that a seek to where the stream already is costs nothing;
+// - a limit: the end of the disk being read, past which the stream behaves
+//   exactly as if the file ended there;
+// - a sticky I/O error (a failed seek, or a read that stopped on an error
+//   rather than at the end of the file) with the system's reason.
+//
+// A walk over a track's records reads them through a window of kWindowSize
+// bytes, so that a header and the data it skips cost one copy out of the
+// stream's buffer, not a read and a seek each.
+#ifndef D88CUT_IMAGE_D88_STREAM_H
+#define D88CUT_IMAGE_D88_STREAM_H
+
+#include <cstdint>
+#include <cstdio>
+
+class D88Stream {
+ public:
+  // About two tracks: a walk goes back to its track's start for every
+  // sector, and that start is then mostly still in the buffer. (A larger
+  // buffer costs more at every far seek, as the scan makes for each disk.)
+  static constexpr int kBufferSize = 8192;
+  static constexpr int kWindowSize = 4096;
+  static constexpr int kRecordHeaderSize = 16;
+  static constexpr std::int64_t kNoLimit = INT64_MAX;
+
+  // One walk over a track's records: the bytes [windowStart, windowStart +
+  // windowLength) of the file are in `window`; the current record starts
+  // `recordAt` bytes after windowStart (possibly past the window's end).
+  struct Walk {
+    std::int64_t windowStart;
+    int windowLength;
+    int recordAt;
+    int firstFill;  // bytes to read into the first window
+    unsigned char window[kWindowSize];
+  };
+
+  D88Stream();
+  ~D88Stream();
+  D88Stream(const D88Stream&) = delete;
+  D88Stream& operator=(const D88Stream&) = delete;
+  D88Stream(D88Stream&&) = delete;
+  D88Stream& operator=(D88Stream&&) = delete;
+
+  // Opens the file for binary reading, at position 0, with no limit and no
+  // error. Closes any file already open first.
+  bool open(const char* path);
+  void close();
+  bool isOpen() const { return file != nullptr; }
+
+  // Reads end at file offset `end` as if the file ended there.
+  void setLimit(std::int64_t end) { limit = end; }
+
+  // Moves to file offset `target` (0 or more); false, and the I/O error set,
+  // when the system refuses the seek.
+  bool seekTo(std::int64_t target);
+  // Reads up to `length` bytes at the current position; returns the bytes
+  // delivered, fewer at the end of the file, the limit or an error.
+  int readSome(unsigned char* buffer, int length);
+  bool readFully(unsigned char* buffer, int length) { return readSome(buffer, length) == length; }
+
+  bool ioError() const { return errorNumber != 0; }
+  // The system's words for the first I/O error since the last clear.
+  const char* ioErrorReason() const;
+  void clearIoError();
+
+  // Starts a walk at the record at file offset `start`; the first window
+  // reads `firstFill` bytes (clamped to a header and a window).
+  bool startWalk(Walk& walk, std::int64_t start, int firstFill);
+  // The 16-byte header of the current record, or null where the file (or
+  // the limit) ends inside it.
+  const unsigned char* header(Walk& walk);
+  // Steps over the current record's header and `dataSize` bytes of data.
+  static void skipRecord(Walk& walk, int dataSize) { walk.recordAt += kRecordHeaderSize + dataSize; }
+  // Reads up to `length` bytes of the data after the current header (which
+  // header() has delivered): what the window holds, then the rest from the
+  // stream. Returns the bytes delivered.
+  int recordData(Walk& walk, unsigned char* buffer, int length);
+
+ private:
+  bool fillWindow(Walk& walk);
+  bool moveTo(Walk& walk, std::int64_t target);
+  void fail(int number);
+
+  std::FILE* file;
+  // The file offset as far as the stream knows it; -1 if unknown.
+  std::int64_t position;
+  std::int64_t limit;
+  int errorNumber;  // 0: no I/O error
+  // The C library sizes a buffer it allocates itself as it likes, whatever
+  // size is asked for: this one is the stream's.
+  char buffer[kBufferSize];
+};
+
+#endif  // D88CUT_IMAGE_D88_STREAM_H
