@@ -70,18 +70,9 @@ int main(int argc, char* argv[]) {
   if (image.size() < static_cast<std::size_t>(D88Image::kDiskHeaderSize)) return 1;
 
   std::vector<PlannedFile> files;
-  for (const NamedCut& cut : kDiskBCuts) {
+  forEachCatalogueFile(CatalogueDisk::kDiskB, [&files](const NamedCut& cut) {
     files.push_back(plan(cut.name, cut.track, cut.c, cut.h, cut.r, cut.length));
-  }
-  for (const RunTable& table : kDiskBRunTables) {
-    for (int k = 0; table.rows[k].firstSector != 0; ++k) {
-      const CutRun& row = table.rows[k];
-      char name[16];
-      std::snprintf(name, sizeof name, table.nameFormat, k);
-      files.push_back(
-          plan(name, row.track, row.track >> 1, row.track & 1, row.firstSector, row.length));
-    }
-  }
+  });
 
   std::FILE* out = std::fopen(argv[2], "w");
   if (out == nullptr) return 1;

@@ -1,5 +1,7 @@
 #include "catalogue.h"
 
+#include <iterator>
+
 const NamedCut kDiskCCuts[2] = {
     // name, track index, C, H, R, N, skip, length; then the sectors read
     {"OPDEMO", 18, 9, 0, 1, 1, 0, 2560},   // track 18, R 1-10
@@ -14,7 +16,7 @@ const NamedCut kDiskBCuts[3] = {
 
 // Twelve sectors a row, each row starting where the one before ended: 120
 // sectors from track 10, R 1 to track 17, R 8.
-const CutRun kMaRuns[11] = {
+const CutRun kMaRuns[10] = {
     {10, 1, 3072},   // MA000
     {10, 13, 3072},  // MA001
     {11, 9, 3072},   // MA002
@@ -25,11 +27,10 @@ const CutRun kMaRuns[11] = {
     {15, 5, 3072},   // MA007
     {16, 1, 3072},   // MA008
     {16, 13, 3072},  // MA009
-    {0, 0, 0},
 };
 
 // The same shape from track 60, R 1 to track 67, R 8.
-const CutRun kMbRuns[11] = {
+const CutRun kMbRuns[10] = {
     {60, 1, 3072},   // MB000
     {60, 13, 3072},  // MB001
     {61, 9, 3072},   // MB002
@@ -40,10 +41,9 @@ const CutRun kMbRuns[11] = {
     {65, 5, 3072},   // MB007
     {66, 1, 3072},   // MB008
     {66, 13, 3072},  // MB009
-    {0, 0, 0},
 };
 
 const RunTable kDiskBRunTables[2] = {
-    {"MA%03d", kMaRuns},
-    {"MB%03d", kMbRuns},
+    {"MA%03d", kMaRuns, static_cast<int>(std::size(kMaRuns))},
+    {"MB%03d", kMbRuns, static_cast<int>(std::size(kMbRuns))},
 };

@@ -1,0 +1,66 @@
+// The file system calls behind writing one output file safely: the one
+// place where POSIX and Windows differ (output_file_posix.cpp,
+// output_file_windows.cpp). Errors are errno values (Windows' own codes are
+// mapped to the nearest one), so that messages give the system's reason
+// through strerror on both.
+#ifndef D88CUT_TOOL_OUTPUT_FILE_H
+#define D88CUT_TOOL_OUTPUT_FILE_H
+
+#include <cstdint>
+
+namespace output {
+
+// An open temporary file: a descriptor on POSIX, a HANDLE on Windows.
+using Handle = std::intptr_t;
+constexpr Handle kNoHandle = -1;
+
+// Room for a catalogue name, a dot and the temporary's random part.
+constexpr int kMaxPathLength = 64;
+
+// Remembers which file the image is, so that no output replaces it. A path
+// that cannot be looked at is remembered as no file.
+void rememberImage(const char* imagePath);
+
+// Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE (Ctrl-C and Ctrl-Break on
+// Windows) remove the temporary file being written before the tool ends as
+// the signal would end it. A signal ignored when the tool starts stays
+// ignored. Once per process.
+void installInterruptCleanup();
+
+// What the final name holds now.
+struct Existing {
+  bool present = false;   // something is there, to be replaced
+  bool isImage = false;   // it is the image being read
+  bool keepMode = false;  // a regular file whose permission bits `mode` the new file keeps
+  unsigned mode = 0;
+};
+
+// Looks at `name` without following a link. False, with *error set, when
+// it cannot be replaced: a directory (EISDIR), or a file the user may not
+// write (EACCES, decided as an open for writing would be).
+bool inspect(const char* name, Existing* existing, int* error);
+
+// Creates a new temporary file in the directory of `name`, exclusively and
+// under a name nobody can predict (retrying on a collision), and writes its
+// path to `path` (kMaxPathLength bytes). Its permission bits are those a
+// new file gets ("wb" and the umask), or private until finish() gives it
+// the old file's. kNoHandle with *error set on failure.
+Handle createTemporary(const char* name, const Existing& existing, char* path, int* error);
+
+// Writes all `length` bytes; false with *error set.
+bool writeAll(Handle handle, const unsigned char* bytes, int length, int* error);
+
+// Gives the temporary the old file's permission bits where it keeps them,
+// closes it and renames it over `name`. The handle is closed whatever the
+// result. False with *error set and *closeFailed telling a failed write-out
+// (a write error the system reported late) from a failed replace; the
+// temporary is then still there, for discard(kNoHandle, path).
+bool finish(Handle handle, const char* path, const char* name, const Existing& existing,
+            int* error, bool* closeFailed);
+
+// Closes (if open) and removes a temporary that will not be used.
+void discard(Handle handle, const char* path);
+
+}  // namespace output
+
+#endif  // D88CUT_TOOL_OUTPUT_FILE_H

@@ -1,0 +1,185 @@
+// Writing an output file on POSIX systems: an exclusive open of a random
+// name beside the final one, rename(2) over it, signal handlers that remove
+// the temporary.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
+
+#include "output_file.h"
+#include "temporary_name.h"
+
+namespace output {
+namespace {
+
+bool imageKnown = false;
+dev_t imageDevice = 0;
+ino_t imageInode = 0;
+
+// The temporary being written, for the signal handler: its path is stored
+// before the file is created, and `active` set once it exists.
+char activePath[kMaxPathLength];
+volatile sig_atomic_t active = 0;
+
+// A 64-bit value nobody can predict: a generator (splitmix64) seeded once
+// from the system's entropy, with the clock and process as a fallback.
+std::uint64_t nextRandom() {
+  static std::uint64_t state = [] {
+    std::uint64_t seed = 0;
+    if (getentropy(&seed, sizeof seed) != 0) {
+      seed = static_cast<std::uint64_t>(std::time(nullptr)) ^
+             (static_cast<std::uint64_t>(getpid()) << 32);
+    }
+    return seed;
+  }();
+  state += 0x9E3779B97F4A7C15ULL;
+  std::uint64_t z = state;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+extern "C" void removeTemporaryAndDie(int signalNumber) {
+  if (active != 0) {
+    unlink(activePath);
+  }
+  // The handler was installed with SA_RESETHAND: the signal raised again is
+  // delivered, with its default action, as soon as the handler returns.
+  raise(signalNumber);
+}
+
+}  // namespace
+
+void rememberImage(const char* imagePath) {
+  struct stat info {};
+  imageKnown = stat(imagePath, &info) == 0;
+  imageDevice = info.st_dev;
+  imageInode = info.st_ino;
+}
+
+void installInterruptCleanup() {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    struct sigaction old {};
+    if (sigaction(signalNumber, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) {
+      continue;
+    }
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryAndDie;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(signalNumber, &action, nullptr);
+  }
+}
+
+bool inspect(const char* name, Existing* existing, int* error) {
+  *existing = Existing{};
+  struct stat info {};
+  if (lstat(name, &info) != 0) {
+    if (errno == ENOENT) {
+      return true;
+    }
+    *error = errno;
+    return false;
+  }
+  existing->present = true;
+  if (S_ISDIR(info.st_mode)) {
+    *error = EISDIR;
+    return false;
+  }
+  if (imageKnown && info.st_dev == imageDevice && info.st_ino == imageInode) {
+    existing->isImage = true;
+    return true;
+  }
+  // A link (or FIFO, or device) is replaced, never written through, so only
+  // a regular file's own permissions matter.
+  if (S_ISREG(info.st_mode)) {
+    if (faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) {
+      *error = errno;
+      return false;
+    }
+    existing->keepMode = true;
+    existing->mode = static_cast<unsigned>(info.st_mode) & 07777U;
+  }
+  return true;
+}
+
+Handle createTemporary(const char* name, const Existing& existing, char* path, int* error) {
+  // A file that replaces another stays private until it has that one's
+  // permission bits; a new one gets 0666 less the umask, as "wb" gives.
+  const mode_t mode = existing.keepMode ? 0600 : 0666;
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    if (!temporaryName(name, nextRandom(), path, kMaxPathLength)) {
+      *error = ENAMETOOLONG;
+      return kNoHandle;
+    }
+    std::memcpy(activePath, path, kMaxPathLength);
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      active = 1;
+      return fd;
+    }
+    if (errno != EEXIST) {
+      *error = errno;
+      return kNoHandle;
+    }
+  }
+  *error = EEXIST;
+  return kNoHandle;
+}
+
+bool writeAll(Handle handle, const unsigned char* bytes, int length, int* error) {
+  const int fd = static_cast<int>(handle);
+  std::size_t left = static_cast<std::size_t>(length);
+  while (left > 0) {
+    const ssize_t wrote = ::write(fd, bytes, left);
+    if (wrote < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      *error = errno;
+      return false;
+    }
+    bytes += wrote;
+    left -= static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+bool finish(Handle handle, const char* path, const char* name, const Existing& existing,
+            int* error, bool* closeFailed) {
+  const int fd = static_cast<int>(handle);
+  *closeFailed = false;
+  if (existing.keepMode && fchmod(fd, static_cast<mode_t>(existing.mode)) != 0) {
+    *error = errno;
+    ::close(fd);
+    *closeFailed = true;
+    return false;
+  }
+  if (::close(fd) != 0) {
+    *error = errno;
+    *closeFailed = true;
+    return false;
+  }
+  if (std::rename(path, name) != 0) {
+    *error = errno;
+    return false;
+  }
+  active = 0;
+  return true;
+}
+
+void discard(Handle handle, const char* path) {
+  if (handle != kNoHandle) {
+    ::close(static_cast<int>(handle));
+  }
+  unlink(path);
+  active = 0;
+}
+
+}  // namespace output
