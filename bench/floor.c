@@ -2,7 +2,8 @@
  * header, the label, every catalogue sector) with pread at offsets known in
  * advance, and writes the same 23 files. What d88cut does beyond this is its
  * overhead. Built with FLOOR_SAFE_REPLACE, it writes each file as d88cut
- * does, under a temporary name renamed over the old one. */
+ * does, under a temporary name it creates exclusively and renames over the
+ * old one. */
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -29,7 +30,11 @@ int main(int argc, char* argv[]) {
 #else
     const char* name = kPlan[f].name;
 #endif
+#ifdef FLOOR_SAFE_REPLACE
+    int out = open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+#else
     int out = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+#endif
     if (out < 0) return 1;
     ssize_t length = 256 * kPlan[f].count;
     if (write(out, buffer, (size_t)length) != length || close(out) != 0) return 1;

@@ -80,6 +80,7 @@ void D88Image::clearDisks() {
 
 void D88Image::clearSelection() {
   stream.setLimit(D88Stream::kNoLimit);
+  indexes.clear();
   diskBase = -1;
   current = -1;
   media = -1;
@@ -132,10 +133,8 @@ bool D88Image::usableTrack(int track) const {
          trackOffsets[track] <= diskSize;
 }
 
-bool D88Image::startWalk(Walk& walk, int track, int firstFill) {
-  return usableTrack(track) &&
-         stream.startWalk(walk, static_cast<std::int64_t>(diskBase) + trackOffsets[track],
-                          firstFill);
+std::int64_t D88Image::trackStart(int track) const {
+  return static_cast<std::int64_t>(diskBase) + trackOffsets[track];
 }
 
 int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* buffer,
@@ -147,31 +146,23 @@ int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* b
   }
   const unsigned char id[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(h),
                                static_cast<unsigned char>(r), static_cast<unsigned char>(n)};
-  // The first window reaches as far as sector R r would end on a track of
-  // records R 1, 2, ... of 128 << n bytes each: enough for the usual layout,
-  // and no further into the stream than the walk is likely to need.
-  const int recordSize = kSectorHeaderSize + (n <= 9 ? 128 << n : D88Stream::kWindowSize);
-  const int firstFill = r <= D88Stream::kWindowSize / recordSize ? r * recordSize : D88Stream::kWindowSize;
-  Walk walk;  // NOLINT(cppcoreguidelines-pro-type-member-init): startWalk sets it up
-  if (!startWalk(walk, track, firstFill)) {
+  if (!usableTrack(track)) {
     return 0;
   }
-  for (long i = 0; i < kMaxRecords; ++i) {
-    const unsigned char* record = stream.header(walk);
-    if (record == nullptr) {
+  // The index ends where a walk ends: after the record at position
+  // count-1, where a header is cut short, or after kMaxRecords records.
+  const std::vector<TrackRecord>& records =
+      indexes.find(stream, trackStart(track), kMaxRecords)->records();
+  for (const TrackRecord& record : records) {
+    if (record.count == 0) {
       return 0;
     }
-    const long sectors = static_cast<long>(readLe16(record + kSectorCountOffset));
-    const int dataSize = static_cast<int>(readLe16(record + kDataSizeOffset));
-    if (sectors == 0) {
-      return 0;
-    }
-    if (std::memcmp(record + kCylinderOffset, id, sizeof id) == 0) {
-      return stream.recordData(walk, buffer, dataSize < maxLength ? dataSize : maxLength);
-    }
-    D88Stream::skipRecord(walk, dataSize);
-    if (i == sectors - 1) {
-      return 0;
+    if (std::memcmp(record.id, id, sizeof id) == 0) {
+      const int length = record.dataSize < maxLength ? record.dataSize : maxLength;
+      if (length <= 0 || !stream.skipTo(record.headerAt + kSectorHeaderSize)) {
+        return 0;
+      }
+      return stream.readSome(buffer, length);
     }
   }
   return 0;
@@ -210,8 +201,8 @@ int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* 
 }
 
 int D88Image::readTrackIds(int track, unsigned char* buffer, int length) {
-  Walk walk;  // NOLINT(cppcoreguidelines-pro-type-member-init): startWalk sets it up
-  if (!startWalk(walk, track, D88Stream::kWindowSize)) {
+  D88Stream::Walk walk;  // NOLINT(cppcoreguidelines-pro-type-member-init): startWalk sets it up
+  if (!usableTrack(track) || !stream.startWalk(walk, trackStart(track))) {
     return 0;
   }
   int written = 0;

@@ -41,8 +41,9 @@
 // selected disk stops at diskBase + diskSize, as if the file ended there.
 //
 // The reader keeps no data of its own beyond the selected disk's header
-// fields and track table: every read walks the stream afresh and writes into
-// the caller's buffer. It never reads or writes outside the buffers it is
+// fields, its track table and the record positions and IDs of the last few
+// tracks walked (TrackIndex): every sector's data is read from the stream
+// into the caller's buffer. It never reads or writes outside the buffers it is
 // given, whatever the bytes of the file.
 #ifndef D88CUT_IMAGE_D88_IMAGE_H
 #define D88CUT_IMAGE_D88_IMAGE_H
@@ -50,6 +51,7 @@
 #include <cstdint>
 
 #include "d88_stream.h"
+#include "d88_track_index.h"
 
 // The unsigned 16-bit little-endian value at p[0..1].
 unsigned readLe16(const unsigned char* p);
@@ -137,14 +139,13 @@ class D88Image {
   void clearIoError() { stream.clearIoError(); }
 
  private:
-  using Walk = D88Stream::Walk;
-
   void clearDisks();
   void clearSelection();
   bool usableTrack(int track) const;
-  bool startWalk(Walk& walk, int track, int firstFill);
+  std::int64_t trackStart(int track) const;
 
   D88Stream stream;
+  TrackIndexCache indexes;  // of the selected disk
   int current;
   int count;
   int firstSector;

@@ -82,6 +82,14 @@ bool D88Stream::seekTo(std::int64_t target) {
   return true;
 }
 
+bool D88Stream::skipTo(std::int64_t target) {
+  if (position >= 0 && target > position && target - position <= kWindowSize) {
+    unsigned char gap[kWindowSize];
+    return readFully(gap, static_cast<int>(target - position));
+  }
+  return seekTo(target);
+}
+
 int D88Stream::readSome(unsigned char* out, int length) {
   // An unknown position follows an error or the end of the file: nothing
   // more is read until a seek says where the stream is.
@@ -103,26 +111,14 @@ int D88Stream::readSome(unsigned char* out, int length) {
   return got;
 }
 
-bool D88Stream::startWalk(Walk& walk, std::int64_t start, int firstFill) {
+bool D88Stream::startWalk(Walk& walk, std::int64_t start) {
   if (!seekTo(start)) {
     return false;
   }
   walk.windowStart = start;
   walk.windowLength = 0;
   walk.recordAt = 0;
-  walk.firstFill = firstFill < kRecordHeaderSize
-                       ? kRecordHeaderSize
-                       : (firstFill > kWindowSize ? kWindowSize : firstFill);
   return true;
-}
-
-// Skips the stream forward to `target` (a read into the window for a short
-// gap, a seek for a long one) or seeks to it.
-bool D88Stream::moveTo(Walk& walk, std::int64_t target) {
-  if (position >= 0 && target > position && target - position <= kWindowSize) {
-    return readFully(walk.window, static_cast<int>(target - position));
-  }
-  return seekTo(target);
 }
 
 // Makes the window begin at the current record and hold at least its
@@ -138,18 +134,16 @@ bool D88Stream::fillWindow(Walk& walk) {
     assert(position < 0 || position == walk.windowStart + walk.windowLength);
     kept = walk.windowLength - walk.recordAt;
     std::memmove(walk.window, walk.window + walk.recordAt, static_cast<std::size_t>(kept));
-  } else if (!moveTo(walk, cursor)) {
+  } else if (!skipTo(cursor)) {
     walk.windowStart = cursor;
     walk.windowLength = 0;
     walk.recordAt = 0;
     return false;
   }
-  const int want = walk.firstFill > 0 ? walk.firstFill : kWindowSize;
-  assert(kept < kRecordHeaderSize && kept < want);
-  walk.firstFill = 0;
+  assert(kept < kRecordHeaderSize);
   walk.windowStart = cursor;
   walk.recordAt = 0;
-  walk.windowLength = kept + readSome(walk.window + kept, want - kept);
+  walk.windowLength = kept + readSome(walk.window + kept, kWindowSize - kept);
   return walk.windowLength >= kRecordHeaderSize;
 }
 
@@ -158,23 +152,4 @@ const unsigned char* D88Stream::header(Walk& walk) {
     return nullptr;
   }
   return walk.window + walk.recordAt;
-}
-
-int D88Stream::recordData(Walk& walk, unsigned char* out, int length) {
-  if (length <= 0) {
-    return 0;
-  }
-  // header() left the whole header in the window, so the data starts
-  // inside it or right at its end.
-  const int dataAt = walk.recordAt + kRecordHeaderSize;
-  assert(dataAt <= walk.windowLength);
-  const int inWindow = walk.windowLength - dataAt;
-  const int have = inWindow < length ? inWindow : length;
-  std::memcpy(out, walk.window + dataAt, static_cast<std::size_t>(have));
-  if (have == length) {
-    return have;
-  }
-  // The rest follows where the window ends, which is where the stream is.
-  assert(position < 0 || position == walk.windowStart + walk.windowLength);
-  return have + readSome(out + have, length - have);
 }

@@ -35,7 +35,6 @@ class D88Stream {
     std::int64_t windowStart;
     int windowLength;
     int recordAt;
-    int firstFill;  // bytes to read into the first window
     unsigned char window[kWindowSize];
   };
 
@@ -58,6 +57,9 @@ class D88Stream {
   // Moves to file offset `target` (0 or more); false, and the I/O error set,
   // when the system refuses the seek.
   bool seekTo(std::int64_t target);
+  // Moves forward to `target` by reading (a short gap, cheaper than a seek
+  // that empties the buffer), or seeks to it.
+  bool skipTo(std::int64_t target);
   // Reads up to `length` bytes at the current position; returns the bytes
   // delivered, fewer at the end of the file, the limit or an error.
   int readSome(unsigned char* buffer, int length);
@@ -68,22 +70,16 @@ class D88Stream {
   const char* ioErrorReason() const;
   void clearIoError();
 
-  // Starts a walk at the record at file offset `start`; the first window
-  // reads `firstFill` bytes (clamped to a header and a window).
-  bool startWalk(Walk& walk, std::int64_t start, int firstFill);
+  // Starts a walk at the record at file offset `start`.
+  bool startWalk(Walk& walk, std::int64_t start);
   // The 16-byte header of the current record, or null where the file (or
   // the limit) ends inside it.
   const unsigned char* header(Walk& walk);
   // Steps over the current record's header and `dataSize` bytes of data.
   static void skipRecord(Walk& walk, int dataSize) { walk.recordAt += kRecordHeaderSize + dataSize; }
-  // Reads up to `length` bytes of the data after the current header (which
-  // header() has delivered): what the window holds, then the rest from the
-  // stream. Returns the bytes delivered.
-  int recordData(Walk& walk, unsigned char* buffer, int length);
 
  private:
   bool fillWindow(Walk& walk);
-  bool moveTo(Walk& walk, std::int64_t target);
   void fail(int number);
 
   std::FILE* file;
