@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "d88_builder.h"
@@ -11,25 +12,37 @@
 
 namespace {
 
-// Writes the image once per process into the temporary directory.
-const std::string& imagePath(const char* name, const d88::Bytes& bytes) {
-  static std::vector<std::string> paths;
-  paths.push_back((std::filesystem::temp_directory_path() / name).string());
-  d88::writeFile(paths.back(), bytes);
-  return paths.back();
+// An image written once per process into the temporary directory and
+// removed when the process ends.
+class BenchImage {
+ public:
+  BenchImage(const char* name, const d88::Bytes& bytes)
+      : path((std::filesystem::temp_directory_path() / name).string()) {
+    d88::writeFile(path, bytes);
+  }
+  ~BenchImage() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+  BenchImage(const BenchImage&) = delete;
+  BenchImage& operator=(const BenchImage&) = delete;
+  const char* c_str() const { return path.c_str(); }
+
+ private:
+  std::string path;
+};
+
+const BenchImage& oneDisk() {
+  static const BenchImage image("d88cut-bench-one.d88", d88::demoDiskB().build());
+  return image;
 }
 
-const std::string& oneDisk() {
-  static const std::string& path = imagePath("d88cut-bench-one.d88", d88::demoDiskB().build());
-  return path;
-}
-
-const std::string& manyDisks() {
-  static const std::string& path = []() -> const std::string& {
+const BenchImage& manyDisks() {
+  static const BenchImage image("d88cut-bench-many.d88", [] {
     const d88::Bytes bytes = d88::paddedDisk(d88::formattedDisk(40), 1 << 20);
-    return imagePath("d88cut-bench-many.d88", d88::concat(std::vector<d88::Bytes>(64, bytes)));
-  }();
-  return path;
+    return d88::concat(std::vector<d88::Bytes>(64, bytes));
+  }());
+  return image;
 }
 
 void BM_ScanOf64Disks(benchmark::State& state) {

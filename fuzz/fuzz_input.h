@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
 namespace fuzz {
 
-// A directory for the harness's files, made once per process.
+// A directory for the harness's files, made once per process and removed
+// with everything in it when the process exits.
 inline const std::string& scratchDirectory() {
   static const std::string dir = [] {
     const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
@@ -22,6 +25,13 @@ inline const std::string& scratchDirectory() {
     if (mkdtemp(path.data()) == nullptr) std::abort();
     return path;
   }();
+  static const bool removeAtExit = [] {
+    return std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(scratchDirectory(), ignored);
+    }) == 0;
+  }();
+  static_cast<void>(removeAtExit);
   return dir;
 }
 

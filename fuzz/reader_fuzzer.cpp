@@ -27,7 +27,11 @@ class Params {
   int byte() { return at < size ? data[at++] : 0; }
   int signedByte() { return static_cast<std::int8_t>(byte()); }
   // -32 to 16351: around 0, and up to a run of 64 256-byte sectors.
-  int length() { return ((byte() | (byte() << 8)) & 0x3FFF) - 32; }
+  int length() {
+    const int low = byte();  // two statements: the order of the reads is fixed
+    const int high = byte();
+    return ((low | (high << 8)) & 0x3FFF) - 32;
+  }
 
  private:
   const std::uint8_t* data;

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "catalogue.h"
 #include "d88cut.h"
 #include "fuzz_input.h"
 
@@ -23,11 +24,9 @@ namespace {
 
 const std::map<std::string, long>& catalogueLengths() {
   static const std::map<std::string, long> lengths = [] {
-    std::map<std::string, long> m = {
-        {"OPDEMO", 2560}, {"EDDEMO", 2560}, {"VIZIVE", 1024}, {"ZEDODA", 768}, {"BACKUP", 1792}};
-    for (int k = 0; k < 10; ++k) {
-      m["MA00" + std::to_string(k)] = 3072;
-      m["MB00" + std::to_string(k)] = 3072;
+    std::map<std::string, long> m;
+    for (const CatalogueDisk disk : {CatalogueDisk::kDiskB, CatalogueDisk::kDiskC}) {
+      forEachCatalogueFile(disk, [&m](const NamedCut& cut) { m[cut.name] = cut.length; });
     }
     return m;
   }();

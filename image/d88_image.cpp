@@ -25,10 +25,10 @@ D88Image::D88Image()
       count(0),
       firstSector(1),
       lastSector(16),
-      diskOffsets(),
+      diskStarts(),
       diskSize(0),
       diskBase(0),
-      trackOffsets(),
+      trackPositions(),
       media(-1),
       name() {
   name[kNameLength] = '\0';
@@ -53,7 +53,7 @@ bool D88Image::open(const char* path) {
   std::int64_t next = 0;
   unsigned char diskHeader[kDiskHeaderSize];
   while (count < kMaxDisks) {
-    diskOffsets[count] = static_cast<int>(next);
+    diskStarts[count] = static_cast<int>(next);
     if (!stream.seekTo(next) || !stream.readFully(diskHeader, kDiskHeaderSize)) {
       break;
     }
@@ -98,12 +98,12 @@ bool D88Image::selectDisk(int index) {
   }
 
   unsigned char diskHeader[kDiskHeaderSize];
-  if (!stream.seekTo(diskOffsets[index]) || !stream.readFully(diskHeader, kDiskHeaderSize)) {
+  if (!stream.seekTo(diskStarts[index]) || !stream.readFully(diskHeader, kDiskHeaderSize)) {
     return false;  // the file has changed since the scan
   }
-  diskBase = diskOffsets[index];
+  diskBase = diskStarts[index];
   for (int i = 0; i < kTrackCount; ++i) {
-    trackOffsets[i] = readLe32(diskHeader + kTrackTableOffset + std::ptrdiff_t{4} * i);
+    trackPositions[i] = readLe32(diskHeader + kTrackTableOffset + std::ptrdiff_t{4} * i);
   }
   media = diskHeader[kMediaOffset];
   diskSize = readLe32(diskHeader + kDiskSizeOffset);
@@ -129,12 +129,12 @@ void D88Image::setSectorRange(int first, int last) {
 bool D88Image::usableTrack(int track) const {
   // An offset read from an entry of 2^31 or more is negative: it points
   // before the disk and fails the first test.
-  return stream.isOpen() && track >= 0 && track < kTrackCount && trackOffsets[track] > 0 &&
-         trackOffsets[track] <= diskSize;
+  return stream.isOpen() && track >= 0 && track < kTrackCount && trackPositions[track] > 0 &&
+         trackPositions[track] <= diskSize;
 }
 
 std::int64_t D88Image::trackStart(int track) const {
-  return static_cast<std::int64_t>(diskBase) + trackOffsets[track];
+  return static_cast<std::int64_t>(diskBase) + trackPositions[track];
 }
 
 int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* buffer,

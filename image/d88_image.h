@@ -14,12 +14,12 @@
 //   0x1B     1    media type, 0..255
 //   0x1C     4    disk size: length of this whole disk image, header
 //                 included, as a signed 32-bit int; gives the next disk's
-//                 start and bounds the track offsets
+//                 start and bounds the track positions
 //   0x20   656    track table: kTrackCount (164) entries of 4 bytes, the
 //                 offset of the track's first sector record counted from the
 //                 start of this disk image; 0 means the track is absent
 //
-// Sector record, one after another from diskBase + trackOffsets[t]: a
+// Sector record, one after another from diskBase + trackPositions[t]: a
 // kSectorHeaderSize (16) byte header followed directly by the sector's data.
 //
 //   offset  size  field
@@ -34,7 +34,7 @@
 //   0x0E     2    data size in bytes: the length of the data that follows
 //
 // A track index t (0..163; on two-sided disks 2 * cylinder + head) is usable
-// when a stream is open, trackOffsets[t] is above 0 and at most diskSize, and
+// when a stream is open, trackPositions[t] is above 0 and at most diskSize, and
 // the track's file position can be reached by a seek.
 //
 // Each disk is read as a file of its own: every walk and every read of the
@@ -150,10 +150,14 @@ class D88Image {
   int count;
   int firstSector;
   int lastSector;
-  int diskOffsets[kMaxDisks];
+  // Three kinds of place, named apart: a field's offset inside its header
+  // (k...Offset), a file offset (diskStarts, diskBase, a record's
+  // headerAt), and a track's position counted from its disk's start
+  // (trackPositions).
+  int diskStarts[kMaxDisks];
   int diskSize;
   int diskBase;
-  int trackOffsets[kTrackCount];
+  int trackPositions[kTrackCount];
   int media;
   char name[kNameLength + 1];
 };

@@ -26,9 +26,11 @@ D88Stream::D88Stream()  // NOLINT(cppcoreguidelines-pro-type-member-init)
 
 D88Stream::~D88Stream() { close(); }
 
-bool D88Stream::open(const char* path) {
+bool D88Stream::open(const char* path) { return adopt(std::fopen(path, "rb")); }
+
+bool D88Stream::adopt(std::FILE* stream) {
   close();
-  file = std::fopen(path, "rb");
+  file = stream;
   if (file == nullptr) {
     return false;
   }

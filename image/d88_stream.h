@@ -48,6 +48,10 @@ class D88Stream {
   // Opens the file for binary reading, at position 0, with no limit and no
   // error. Closes any file already open first.
   bool open(const char* path);
+  // Takes over a stream already open for binary reading, as open() would
+  // set it up: one of the caller's own making, such as a stream that fails
+  // on demand. Null closes.
+  bool adopt(std::FILE* stream);
   void close();
   bool isOpen() const { return file != nullptr; }
 

@@ -363,6 +363,87 @@ TEST(Truncation, EveryOffsetOfTheFirstTrack) {
   }
 }
 
+// A disk is read as a file of its own: a track that runs past the disk's
+// size ends there, whether the next disk or trailing bytes follow.
+TEST(DiskEnd, ATrackRunningPastTheDiskEndsAtIt) {
+  // Track 0: R 1-4 of 256 bytes. The disk's size ends it after R 2, or 100
+  // bytes into R 2's data.
+  Disk disk;
+  for (int r = 1; r <= 4; ++r) {
+    disk.tracks[0].push_back(sector(0, 0, r, 1, d88::patternData(0, 0, r, 256)));
+  }
+  const Bytes whole = disk.build();
+  constexpr int kRecord = 16 + 256;
+  struct Case {
+    const char* what;
+    int size;        // the disk's size field
+    bool nextDisk;   // a second disk follows (else the rest is trailing bytes)
+    int disks;       // found by the scan (trailing bytes of a header's length count)
+    int r2, run, ids;
+  };
+  const Case cases[] = {
+      {"after R 2, trailing bytes", 688 + 2 * kRecord, false, 1, 256, 512, 8},
+      {"after R 2, a second disk", 688 + 2 * kRecord, true, 2, 256, 512, 8},
+      {"inside R 2's data, trailing bytes", 688 + kRecord + 16 + 100, false, 2, 100, 256, 8},
+      {"inside R 2's header, a second disk", 688 + kRecord + 8, true, 2, 0, 256, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes bytes = whole;
+    bytes[0x1C] = static_cast<std::uint8_t>(c.size);
+    bytes[0x1D] = static_cast<std::uint8_t>(c.size >> 8);
+    if (c.nextDisk) {
+      // The second disk's name is laid out as R 3's header: read past the
+      // first disk's end, it would pass for that sector.
+      Disk second;
+      second.name = std::string("\0\0\x03\x01\x04\0\0\0\0\0\0\0\0\0\0\x01", 16);
+      const Bytes next = second.build();
+      bytes.resize(static_cast<std::size_t>(c.size));
+      bytes.insert(bytes.end(), next.begin(), next.end());
+    }
+    d88::ScratchDir dir;
+    D88Image image;
+    ASSERT_TRUE(image.open(dir.put("disk.d88", bytes).c_str()));
+    ASSERT_EQ(image.diskCount(), c.disks);
+    ASSERT_TRUE(image.selectDisk(0));
+    image.setSectorRange(1, 4);
+    GuardedBuffer buffer(1024);
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer.data(), 256), 256);
+    EXPECT_EQ(image.readSector(0, 0, 0, 2, 1, buffer.data(), 256), c.r2);
+    EXPECT_EQ(image.readSector(0, 0, 0, 3, 1, buffer.data(), 256), 0);
+    EXPECT_EQ(image.readSectors(0, 0, 0, 1, 1, buffer.data(), 1024), c.run);
+    EXPECT_EQ(image.readTrackIds(0, buffer.data(), 1024), c.ids);
+    EXPECT_TRUE(buffer.guardsIntact());
+    EXPECT_FALSE(image.ioError());
+  }
+}
+
+// Records whose counts never end a walk (the first says 65,535, the rest
+// 1): the walk still ends after 65,535 records.
+TEST(WalkLimit, AWalkEndsAfterTheMostRecordsACountCanDescribe) {
+  Disk disk;
+  std::vector<Sector>& track = disk.tracks[0];
+  for (int i = 0; i < 65540; ++i) {
+    Sector s = sector(0xEE, 0, 0, 0, {});
+    s.countField = i == 0 ? 65535 : 1;
+    track.push_back(s);
+  }
+  // Two sectors at positions 65,534 (the last a walk reaches) and 65,535.
+  track[65534] = sector(0, 0, 1, 1, d88::patternData(0, 0, 1, 256));
+  track[65534].countField = 1;
+  track[65535] = sector(0, 0, 2, 1, d88::patternData(0, 0, 2, 256));
+  track[65535].countField = 1;
+  d88::ScratchDir dir;
+  D88Image image;
+  ASSERT_TRUE(image.open(dir.put("disk.d88", disk.build()).c_str()));
+  ASSERT_TRUE(image.selectDisk(0));
+  unsigned char buffer[256];
+  EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 256);
+  EXPECT_EQ(image.readSector(0, 0, 0, 2, 1, buffer, 256), 0);
+  std::vector<unsigned char> ids(4 * 65540);
+  EXPECT_EQ(image.readTrackIds(0, ids.data(), static_cast<int>(ids.size())), 4 * 65535);
+}
+
 #ifndef _WIN32
 // A stream that cannot seek (a pipe): the first header is read where the
 // stream starts, but every later position needs a seek, which fails, so no
@@ -389,6 +470,9 @@ TEST(SeekFailure, APipeGivesOnlyWhatNeedsNoSeek) {
   EXPECT_FALSE(image.selectDisk(0));
   unsigned char buffer[256];
   EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);
+  // Not a file without more disks: an error the caller can tell.
+  ASSERT_TRUE(image.ioError());
+  EXPECT_STREQ(image.ioErrorReason(), std::strerror(ESPIPE));
 }
 #endif
 

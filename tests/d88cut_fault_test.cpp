@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "catalogue_expectations.h"
 #include "d88_builder.h"
+#include "d88_image.h"
 #include "in_process.h"
 #include "scratch.h"
 
@@ -102,11 +104,54 @@ TEST_F(CutShortImage, LayoutIsAsTheModelAssumes) {
   expectJob(expectedForCut(full->size()), d88::runJob(*full));
 }
 
+// Every length of the first tracks gives the documented result. What the
+// reader delivers of their sectors is taken at every length (cheap) and
+// must only shrink as the file does; the whole job, whose result can change
+// only where a header or a sector becomes whole or the label does, is run
+// and checked exactly at each of those lengths and either side of them.
 TEST_F(CutShortImage, AtEveryByteOfTheFirstTracks) {
-  for (std::size_t length = 0; length <= dataOffset(2, 1); ++length) {
-    SCOPED_TRACE("length " + std::to_string(length));
-    expectJob(expectedForCut(length), d88::runJob(cut(length)));
-    if (HasFatalFailure()) return;
+  d88::ScratchDir dir;
+  const std::string path = (dir.path() / "cut.d88").string();
+  const auto delivered = [&](std::size_t length) {
+    d88::writeFile(path, cut(length));
+    D88Image reader;
+    std::vector<int> counts(1 + 2 * 16, 0);
+    counts[0] = reader.open(path.c_str()) ? reader.diskCount() : -1;
+    if (!reader.selectDisk(0)) return counts;
+    unsigned char buffer[256];
+    for (int track = 0; track < 2; ++track) {
+      for (int r = 1; r <= 16; ++r) {
+        counts[static_cast<std::size_t>(1 + track * 16 + r - 1)] =
+            reader.readSector(track, 0, track, r, 1, buffer, 256);
+      }
+    }
+    return counts;
+  };
+  const std::size_t end = dataOffset(2, 1);
+  std::vector<int> longer = delivered(end);
+  for (std::size_t length = end; length-- > 0;) {
+    const std::vector<int> counts = delivered(length);
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      ASSERT_LE(counts[i], longer[i]) << "length " << length << ", entry " << i;
+    }
+    longer = counts;
+  }
+
+  std::vector<std::size_t> edges = {0, 688, dataOffset(0, 1) + 18, end};
+  for (int track = 0; track < 2; ++track) {
+    for (int r = 1; r <= 16; ++r) {
+      edges.push_back(dataOffset(track, r) - 16);   // the header starts
+      edges.push_back(dataOffset(track, r));        // the header is whole
+      edges.push_back(dataOffset(track, r) + 256);  // the sector is whole
+    }
+  }
+  for (const std::size_t edge : edges) {
+    for (const std::size_t length : {edge - 1, edge, edge + 1}) {
+      if (length > end) continue;  // edge 0 less one wraps round
+      SCOPED_TRACE("length " + std::to_string(length));
+      expectJob(expectedForCut(length), d88::runJob(cut(length)));
+      if (HasFatalFailure()) return;
+    }
   }
 }
 

@@ -104,8 +104,12 @@ RunResult collect(int status, const Capture& capture) {
 #ifndef _WIN32
 RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
                   long long fileSizeLimit) {
+  return runProgram(workDir, toolPath(), args, fileSizeLimit);
+}
+
+RunResult runProgram(const fs::path& workDir, const std::string& tool,
+                     const std::vector<std::string>& args, long long fileSizeLimit) {
   const Capture capture = captureFiles(workDir);
-  const std::string tool = toolPath();
 
   std::vector<std::string> argvStrings{tool};
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
@@ -131,7 +135,7 @@ RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
       limit.rlim_max = static_cast<rlim_t>(fileSizeLimit);
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
-    execv(tool.c_str(), argv.data());
+    execvp(tool.c_str(), argv.data());
     _exit(127);
   }
   int wstatus = 0;

@@ -39,6 +39,13 @@ struct RunResult {
 RunResult runTool(const std::filesystem::path& workDir, const std::vector<std::string>& args,
                   long long fileSizeLimit = -1);
 
+#ifndef _WIN32
+// The same for any program (found on PATH where `program` has no slash),
+// as the first of whose arguments `program` itself is passed.
+RunResult runProgram(const std::filesystem::path& workDir, const std::string& program,
+                     const std::vector<std::string>& args, long long fileSizeLimit = -1);
+#endif
+
 // The path of the d88cut command under test.
 std::string toolPath();
 

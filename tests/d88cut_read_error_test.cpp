@@ -1,0 +1,146 @@
+// The command when the image cannot be read (a pipe, a failing drive) and
+// when it lies past 2 GiB: a read error is told and never passes for a
+// damaged disk; positions are 64-bit on every system.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "catalogue_expectations.h"
+#include "d88_builder.h"
+#include "scratch.h"
+#include "tool_texts.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using d88::Bytes;
+
+// Every file of the demo DISK B that the directory holds must be the
+// complete, exact file; returns how many there are.
+int expectOnlyCompleteFiles(const fs::path& dir) {
+  int complete = 0;
+  for (const d88::ExpectedFile& f : d88::diskBFiles()) {
+    const fs::path path = dir / f.name;
+    if (!fs::exists(path)) continue;
+    EXPECT_EQ(d88::firstDifference(d88::expectedBytes(f), d88::readFile(path.string())), "")
+        << f.name;
+    ++complete;
+  }
+  return complete;
+}
+
+#ifndef _WIN32
+TEST(ImageReadError, APipeAsTheImageIsAnErrorNotASilentSuccess) {
+  d88::ScratchDir dir;
+  const fs::path work = dir.path() / "work";
+  fs::create_directory(work);
+  const std::string fifo = (dir.path() / "pipe.d88").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const Bytes image = d88::demoDiskB().build();
+  std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd == -1) return;
+    std::size_t done = 0;
+    while (done < image.size()) {
+      const ssize_t n = ::write(fd, image.data() + done, image.size() - done);
+      if (n <= 0) break;  // the tool has gone
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  });
+  const d88::RunResult run = d88::runTool(work, {fifo});
+  writer.join();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, d88::imageReadErrorText(fifo, std::strerror(ESPIPE)));
+  EXPECT_TRUE(fs::is_empty(work));
+}
+
+// Runs the tool under strace with every read of the image from the n-th on
+// failing with EIO.
+d88::RunResult runWithFailingReads(const fs::path& work, const std::string& image, int n) {
+  return d88::runProgram(work, "strace",
+                         {"-o", "/dev/null", "-P", image, "-e", "trace=read", "-e",
+                          "inject=read:error=EIO:when=" + std::to_string(n) + "+", d88::toolPath(),
+                          image});
+}
+
+bool haveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+
+TEST(ImageReadError, AFailingDriveIsToldAndNoFileIsPaddedOrReplaced) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  d88::ScratchDir dir;
+  const std::string image = dir.put("b.d88", d88::demoDiskB().build());
+  const std::string told = d88::imageReadErrorText(image, std::strerror(EIO));
+  // From the scan's second read to well into the cuts. (A file whose very
+  // first read fails cannot be read at all: the open error, as for a
+  // directory.)
+  for (const int n : {2, 3, 4, 8, 12, 20}) {
+    SCOPED_TRACE("reads fail from the " + std::to_string(n) + "th on");
+    const fs::path work = dir.path() / ("work" + std::to_string(n));
+    fs::create_directory(work);
+    // An old file of a catalogue name stays unless a complete new one comes.
+    const Bytes old = {'o', 'l', 'd'};
+    d88::writeFile((work / "MB009").string(), old);
+    const d88::RunResult run = runWithFailingReads(work, image, n);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(told), std::string::npos) << run.err;
+    // The zero-padding warning is for a damaged disk, never for this.
+    EXPECT_EQ(run.err.find("\x82\xc5\x96\x84\x82\xdf"), std::string::npos) << run.err;
+    const Bytes mb009 = d88::readFile((work / "MB009").string());
+    if (mb009 != old) {
+      EXPECT_EQ(d88::firstDifference(d88::expectedBytes(d88::diskBFiles().back()), mb009), "");
+    }
+    fs::remove(work / "MB009");
+    expectOnlyCompleteFiles(work);
+    for (const auto& entry : fs::directory_iterator(work)) {
+      EXPECT_EQ(entry.path().filename().string().find(".d88cut-"), std::string::npos);
+    }
+  }
+}
+#endif
+
+// A file of two disks whose second starts just below 2^31 and whose DISK B
+// tracks lie past it: cut the same as anywhere else, on every system. The
+// gap is a hole in a sparse file.
+TEST(LargeImage, ADiskPastTwoGibibytesIsCutInFull) {
+  d88::ScratchDir dir;
+  const std::int64_t secondDisk = (std::int64_t{1} << 31) - 4096;
+  d88::Disk first;
+  first.sizeField = secondDisk;
+  const std::string path = (dir.path() / "large.d88").string();
+  d88::writeFile(path, first.build());
+  std::error_code error;
+  fs::resize_file(path, static_cast<std::uintmax_t>(secondDisk), error);
+  if (error) GTEST_SKIP() << "cannot make a 2 GiB file here: " << error.message();
+  {
+    const Bytes diskB = d88::demoDiskB().build();
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(diskB.data()), static_cast<std::streamsize>(diskB.size()));
+    ASSERT_TRUE(out.good());
+  }
+  const fs::path work = dir.path() / "work";
+  fs::create_directory(work);
+  const d88::RunResult run = d88::runTool(work, {path});
+  fs::remove(path);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(expectOnlyCompleteFiles(work), 23);
+}
+
+}  // namespace

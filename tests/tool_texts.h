@@ -1,0 +1,50 @@
+// The texts the tests expect of the tool, as the Shift_JIS bytes it writes
+// to a stream that is not a terminal (written out here, apart from the
+// tool's own table, so that a changed message fails a test).
+#ifndef D88CUT_TESTS_TOOL_TEXTS_H
+#define D88CUT_TESTS_TOOL_TEXTS_H
+
+#include <string>
+
+namespace d88 {
+
+// "DISK Bを認識しました."
+inline const std::string kDiskBText =
+    "DISK B\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
+
+// "IMAGE: イメージの読み込みに失敗しました(REASON)."
+inline std::string imageReadErrorText(const std::string& image, const std::string& reason) {
+  return image +
+         ": \x83\x43\x83\x81\x81\x5b\x83\x57\x82\xcc\x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x82\xc9"
+         "\x8e\xb8\x94\x73\x82\xb5\x82\xdc\x82\xb5\x82\xbd(" +
+         reason + ").\n";
+}
+
+// "NAME: 読み込み中のイメージファイルなので置き換えません."
+inline std::string imageIsOutputText(const std::string& name) {
+  return name +
+         ": \x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x92\x86\x82\xcc\x83\x43\x83\x81\x81\x5b\x83\x57"
+         "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xc8\x82\xcc\x82\xc5\x92\x75\x82\xab\x8a\xb7\x82"
+         "\xa6\x82\xdc\x82\xb9\x82\xf1.\n";
+}
+
+// "NAME: ファイルを作成できません(REASON)."
+inline std::string createErrorText(const std::string& name, const std::string& reason) {
+  return name +
+         ": \x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc"
+         "\x82\xb9\x82\xf1(" +
+         reason + ").\n";
+}
+
+// "標準出力に書き込めません(REASON)."
+inline std::string stdoutErrorText(const std::string& reason) {
+  return "\x95\x57\x8f\x80\x8f\x6f\x97\xcd\x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82"
+         "\xb9\x82\xf1(" +
+         reason + ").\n";
+}
+
+inline std::string cuttingText(const std::string& name) { return "cutting ... " + name + "\n"; }
+
+}  // namespace d88
+
+#endif  // D88CUT_TESTS_TOOL_TEXTS_H
