@@ -12,7 +12,9 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,11 +106,26 @@ RunResult collect(int status, const Capture& capture) {
 #ifndef _WIN32
 RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
                   long long fileSizeLimit) {
-  return runProgram(workDir, toolPath(), args, fileSizeLimit);
+  RunOptions options;
+  options.fileSizeLimit = fileSizeLimit;
+  return runProgram(workDir, toolPath(), args, options);
 }
 
+namespace {
+
+// A pipe whose reading end is already closed: every write to the other
+// end fails (EPIPE, or SIGPIPE).
+int brokenPipe() {
+  int ends[2];
+  if (pipe(ends) != 0) return -1;
+  ::close(ends[0]);
+  return ends[1];
+}
+
+}  // namespace
+
 RunResult runProgram(const fs::path& workDir, const std::string& tool,
-                     const std::vector<std::string>& args, long long fileSizeLimit) {
+                     const std::vector<std::string>& args, const RunOptions& options) {
   const Capture capture = captureFiles(workDir);
 
   std::vector<std::string> argvStrings{tool};
@@ -121,19 +138,31 @@ RunResult runProgram(const fs::path& workDir, const std::string& tool,
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    const int out = ::open(capture.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(capture.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int out = ::open(capture.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = ::open(capture.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!options.stdoutPath.empty()) out = ::open(options.stdoutPath.c_str(), O_WRONLY);
+    if (options.stdoutBrokenPipe) out = brokenPipe();
+    if (options.stderrBrokenPipe) err = brokenPipe();
+    if (options.mergeOutput) err = out;
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(workDir.c_str()) != 0) {
       _exit(127);
     }
     const int devNull = ::open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, 0);
-    if (fileSizeLimit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
+    signal(SIGPIPE, options.stdoutBrokenPipe ? SIG_IGN : SIG_DFL);
+    if (options.fileSizeLimit >= 0) {
+      signal(SIGXFSZ, options.fileSizeSignal ? SIG_DFL : SIG_IGN);
       struct rlimit limit {};
-      limit.rlim_cur = static_cast<rlim_t>(fileSizeLimit);
-      limit.rlim_max = static_cast<rlim_t>(fileSizeLimit);
+      limit.rlim_cur = static_cast<rlim_t>(options.fileSizeLimit);
+      limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
+    if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
+    if (options.runAsUser >= 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.runAsUser)) != 0 ||
+          setuid(static_cast<uid_t>(options.runAsUser)) != 0) {
+        _exit(127);
+      }
     }
     execvp(tool.c_str(), argv.data());
     _exit(127);

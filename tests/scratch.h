@@ -40,10 +40,23 @@ RunResult runTool(const std::filesystem::path& workDir, const std::vector<std::s
                   long long fileSizeLimit = -1);
 
 #ifndef _WIN32
+// How runProgram sets up the process it starts.
+struct RunOptions {
+  long long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, if 0 or more
+  bool fileSizeSignal = false;   // with a limit, SIGXFSZ at its default (kills) not ignored
+  std::string stdoutPath;        // standard output to this file instead of the capture
+  bool stdoutBrokenPipe = false;  // standard output a pipe nobody reads, SIGPIPE ignored
+  bool stderrBrokenPipe = false;  // standard error such a pipe, SIGPIPE at its default
+  bool mergeOutput = false;       // standard error into standard output's capture
+  int umask = -1;                 // the umask, if 0 or more
+  int runAsUser = -1;             // run as this user and group ID (root only)
+};
+
 // The same for any program (found on PATH where `program` has no slash),
-// as the first of whose arguments `program` itself is passed.
+// as the first of whose arguments `program` itself is passed. A run ended by
+// a signal gives status 128 + the signal's number.
 RunResult runProgram(const std::filesystem::path& workDir, const std::string& program,
-                     const std::vector<std::string>& args, long long fileSizeLimit = -1);
+                     const std::vector<std::string>& args, const RunOptions& options = {});
 #endif
 
 // The path of the d88cut command under test.
