@@ -27,8 +27,8 @@ constexpr std::int64_t kMiB = 1 << 20;
 constexpr int kHeaderSize = 0x2B0;
 constexpr int kRecordHeader = 16;
 // Every track the job reads: the DISK C probe and the catalogue of DISK B.
-constexpr int kJobTracks[] = {3,  9,  10, 11, 12, 13, 14, 15, 16, 17, 53,
-                              60, 61, 62, 63, 64, 65, 66, 67};
+constexpr int kJobTracks[] = {3,  9,  10, 11, 12, 13, 14, 15, 16, 17,
+                              53, 60, 61, 62, 63, 64, 65, 66, 67};
 
 void putLe16(unsigned char* at, unsigned v) {
   at[0] = static_cast<unsigned char>(v);
@@ -40,7 +40,7 @@ void putLe32(unsigned char* at, std::uint32_t v) {
 }
 
 struct Writer {
-  std::FILE* out;
+  std::FILE* out = nullptr;
   bool ok = true;
   void at(std::int64_t offset, const void* bytes, std::size_t size) {
     ok = ok && fseeko(out, static_cast<off_t>(offset), SEEK_SET) == 0 &&
@@ -90,7 +90,7 @@ bool writeImage(const std::string& path, std::int64_t size, std::int64_t records
   const std::int64_t chainStart = static_cast<std::int64_t>(head.size());
   std::int64_t trackStart = chainStart;
   for (const int track : kJobTracks) {
-    putLe32(head.data() + 0x20 + 4 * track, static_cast<std::uint32_t>(trackStart));
+    putLe32(head.data() + 0x20 + std::ptrdiff_t{4} * track, static_cast<std::uint32_t>(trackStart));
     trackStart += static_cast<std::int64_t>(stagger) * spacing;
   }
   putLe32(head.data() + 0x1C, static_cast<std::uint32_t>(size));
@@ -114,9 +114,10 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   const std::string dir = argv[1];
-  const std::int64_t room = 100 * kMiB - 256 * 1024;
+  const std::int64_t room = 100 * kMiB - std::int64_t{256} * 1024;
   const bool ok =
-      writeImage(dir + "/count1.d88", 64 * kMiB, (64 * kMiB - 8192) / kRecordHeader, kRecordHeader, 65535, 1, false) &&
+      writeImage(dir + "/count1.d88", 64 * kMiB, (64 * kMiB - 8192) / kRecordHeader, kRecordHeader,
+                 65535, 1, false) &&
       writeImage(dir + "/sparse64k.d88", 100 * kMiB, room / (kRecordHeader + 65535),
                  kRecordHeader + 65535, 65535, 65535, true) &&
       writeImage(dir + "/found4k.d88", 100 * kMiB, room / 4097, 4097, 65535, 65535, true, 1);

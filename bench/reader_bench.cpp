@@ -26,6 +26,8 @@ class BenchImage {
   }
   BenchImage(const BenchImage&) = delete;
   BenchImage& operator=(const BenchImage&) = delete;
+  BenchImage(BenchImage&&) = delete;
+  BenchImage& operator=(BenchImage&&) = delete;
   const char* c_str() const { return path.c_str(); }
 
  private:

@@ -27,9 +27,9 @@ inline const std::string& scratchDirectory() {
   }();
   static const bool removeAtExit = [] {
     return std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(scratchDirectory(), ignored);
-    }) == 0;
+             std::error_code ignored;
+             std::filesystem::remove_all(scratchDirectory(), ignored);
+           }) == 0;
   }();
   static_cast<void>(removeAtExit);
   return dir;

@@ -66,8 +66,8 @@ class D88Stream {
   bool skipTo(std::int64_t target);
   // Reads up to `length` bytes at the current position; returns the bytes
   // delivered, fewer at the end of the file, the limit or an error.
-  int readSome(unsigned char* buffer, int length);
-  bool readFully(unsigned char* buffer, int length) { return readSome(buffer, length) == length; }
+  int readSome(unsigned char* out, int length);
+  bool readFully(unsigned char* out, int length) { return readSome(out, length) == length; }
 
   bool ioError() const { return errorNumber != 0; }
   // The system's words for the first I/O error since the last clear.
@@ -80,7 +80,9 @@ class D88Stream {
   // the limit) ends inside it.
   const unsigned char* header(Walk& walk);
   // Steps over the current record's header and `dataSize` bytes of data.
-  static void skipRecord(Walk& walk, int dataSize) { walk.recordAt += kRecordHeaderSize + dataSize; }
+  static void skipRecord(Walk& walk, int dataSize) {
+    walk.recordAt += kRecordHeaderSize + dataSize;
+  }
 
  private:
   bool fillWindow(Walk& walk);

@@ -376,9 +376,9 @@ TEST(DiskEnd, ATrackRunningPastTheDiskEndsAtIt) {
   constexpr int kRecord = 16 + 256;
   struct Case {
     const char* what;
-    int size;        // the disk's size field
-    bool nextDisk;   // a second disk follows (else the rest is trailing bytes)
-    int disks;       // found by the scan (trailing bytes of a header's length count)
+    int size;       // the disk's size field
+    bool nextDisk;  // a second disk follows (else the rest is trailing bytes)
+    int disks;      // found by the scan (trailing bytes of a header's length count)
     int r2, run, ids;
   };
   const Case cases[] = {
@@ -440,7 +440,7 @@ TEST(WalkLimit, AWalkEndsAfterTheMostRecordsACountCanDescribe) {
   unsigned char buffer[256];
   EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 256);
   EXPECT_EQ(image.readSector(0, 0, 0, 2, 1, buffer, 256), 0);
-  std::vector<unsigned char> ids(4 * 65540);
+  std::vector<unsigned char> ids(std::size_t{4} * 65540);
   EXPECT_EQ(image.readTrackIds(0, ids.data(), static_cast<int>(ids.size())), 4 * 65535);
 }
 

@@ -82,6 +82,7 @@ ssize_t failingRead(void* cookie, char* out, size_t size) {
   return static_cast<ssize_t>(count);
 }
 
+// NOLINTNEXTLINE(readability-non-const-parameter): the signature fopencookie asks for
 int failingSeek(void* cookie, off64_t* offset, int whence) {
   auto* source = static_cast<FailingSource*>(cookie);
   if (whence != SEEK_SET) return -1;
@@ -138,7 +139,7 @@ TEST(Stream, AReadErrorMidWalkIsReportedNotTakenForAShortTrack) {
   ASSERT_NE(file, nullptr);
   // The image is read through a path; the stream is checked here directly.
   ASSERT_TRUE(stream.adopt(file));
-  D88Stream::Walk walk;
+  D88Stream::Walk walk;  // NOLINT(cppcoreguidelines-pro-type-member-init): startWalk sets it up
   ASSERT_TRUE(stream.startWalk(walk, 688));
   int records = 0;
   while (const unsigned char* header = stream.header(walk)) {

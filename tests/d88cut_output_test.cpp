@@ -80,7 +80,8 @@ void expectCut(const fs::path& dir, bool inverted, bool either = false,
     const std::string name = entry.path().filename().string();
     const bool known = std::find(names.begin(), names.end(), name) != names.end() ||
                        std::find(allowed.begin(), allowed.end(), name) != allowed.end();
-    EXPECT_TRUE(known) << "unexpected entry " << name;
+    EXPECT_TRUE(known) << (isTemporary(name) ? "temporary left behind: " : "unexpected entry: ")
+                       << name;
   }
 }
 
@@ -133,6 +134,7 @@ TEST(Output, TheImageIsNeverAnOutput) {
   expectCut(work, false, false, {"BACKUP"});
 }
 
+#ifndef _WIN32
 TEST(Output, ConcurrentRunsInOneDirectoryEachLeaveCompleteFiles) {
   d88::ScratchDir dir;
   const std::string images[2] = {dir.put("a.d88", diskB(false)), dir.put("b.d88", diskB(true))};
@@ -143,6 +145,7 @@ TEST(Output, ConcurrentRunsInOneDirectoryEachLeaveCompleteFiles) {
   for (int round = 0; round < kRounds; ++round) {
     std::vector<d88::RunResult> results(kRuns);
     std::vector<std::thread> runs;
+    runs.reserve(kRuns);
     for (int i = 0; i < kRuns; ++i) {
       runs.emplace_back([&, i] { results[i] = d88::runTool(work, {images[i % 2]}); });
     }
@@ -156,7 +159,6 @@ TEST(Output, ConcurrentRunsInOneDirectoryEachLeaveCompleteFiles) {
   }
 }
 
-#ifndef _WIN32
 enum class Plant { kLinkToVictim, kDanglingLink, kLinkToImage, kLinkToName, kHardLink, kFifo };
 
 void plant(const Workspace& s, const std::string& at, Plant what, const std::string& name) {
@@ -240,8 +242,7 @@ TEST(Output, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
   };
   for (const Case c : {Case{022, 0, 0644}, Case{077, 0, 0600}, Case{027, 0, 0640},
                        Case{022, 0600, 0600}, Case{077, 0664, 0664}, Case{022, 0444, 0444}}) {
-    SCOPED_TRACE("umask " + std::to_string(c.umask) + ", existing " +
-                 std::to_string(c.existing));
+    SCOPED_TRACE("umask " + std::to_string(c.umask) + ", existing " + std::to_string(c.existing));
     Workspace s;
     if (c.existing != 0) {
       d88::writeFile((s.work / "MA000").string(), Bytes{'o', 'l', 'd'});
@@ -305,8 +306,8 @@ TEST(Output, AKilledRunLeavesOldOrCompleteFilesAndOneTemporaryAtMost) {
       if (!past) continue;
       notNew.push_back(f.name);
       if (withOldFiles) {
-        EXPECT_EQ(d88::firstDifference(expected(f, true), d88::readFile((s.work / f.name).string())),
-                  "")
+        EXPECT_EQ(
+            d88::firstDifference(expected(f, true), d88::readFile((s.work / f.name).string())), "")
             << f.name;
       } else {
         EXPECT_FALSE(fs::exists(s.work / f.name)) << f.name;
@@ -336,13 +337,11 @@ TEST(Output, AnInterruptedRunRemovesItsTemporary) {
   for (const std::string& name : rest) EXPECT_FALSE(fs::exists(s.work / name)) << name;
 }
 
-bool haveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
-
 // A signal that arrives while a file is being written: strace holds the
 // tool inside its first write (of VIZIVE's temporary) while the signal is
 // sent; the tool must remove the temporary and end by that signal.
 TEST(Output, ASignalMidWriteRemovesTheTemporary) {
-  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE("signal " + std::to_string(sig));
     Workspace s;

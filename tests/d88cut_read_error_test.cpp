@@ -3,10 +3,9 @@
 // damaged disk; positions are 64-bit on every system.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "catalogue_expectations.h"
@@ -74,16 +73,14 @@ TEST(ImageReadError, APipeAsTheImageIsAnErrorNotASilentSuccess) {
 // Runs the tool under strace with every read of the image from the n-th on
 // failing with EIO.
 d88::RunResult runWithFailingReads(const fs::path& work, const std::string& image, int n) {
-  return d88::runProgram(work, "strace",
-                         {"-o", "/dev/null", "-P", image, "-e", "trace=read", "-e",
-                          "inject=read:error=EIO:when=" + std::to_string(n) + "+", d88::toolPath(),
-                          image});
+  return d88::runProgram(
+      work, "strace",
+      {"-o", "/dev/null", "-P", image, "-e", "trace=read", "-e",
+       "inject=read:error=EIO:when=" + std::to_string(n) + "+", d88::toolPath(), image});
 }
 
-bool haveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
-
 TEST(ImageReadError, AFailingDriveIsToldAndNoFileIsPaddedOrReplaced) {
-  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
   d88::ScratchDir dir;
   const std::string image = dir.put("b.d88", d88::demoDiskB().build());
   const std::string told = d88::imageReadErrorText(image, std::strerror(EIO));
@@ -130,9 +127,10 @@ TEST(LargeImage, ADiskPastTwoGibibytesIsCutInFull) {
   if (error) GTEST_SKIP() << "cannot make a 2 GiB file here: " << error.message();
   {
     const Bytes diskB = d88::demoDiskB().build();
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out.write(reinterpret_cast<const char*>(diskB.data()), static_cast<std::streamsize>(diskB.size()));
-    ASSERT_TRUE(out.good());
+    std::FILE* out = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(out, nullptr);
+    const bool written = std::fwrite(diskB.data(), 1, diskB.size(), out) == diskB.size();
+    ASSERT_TRUE(std::fclose(out) == 0 && written);
   }
   const fs::path work = dir.path() / "work";
   fs::create_directory(work);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -14,8 +16,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -76,6 +78,17 @@ std::vector<std::string> ScratchDir::entries() const {
 
 std::string toolPath() { return D88CUT_TOOL_PATH; }
 
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    std::error_code ignored;
+    if (!dir.empty() && fs::exists(fs::path(dir) / program, ignored)) return true;
+  }
+  return false;
+}
+
 namespace {
 
 // Where a run's standard output and error go: files beside the work
@@ -124,11 +137,11 @@ int brokenPipe() {
 
 }  // namespace
 
-RunResult runProgram(const fs::path& workDir, const std::string& tool,
+RunResult runProgram(const fs::path& workDir, const std::string& program,
                      const std::vector<std::string>& args, const RunOptions& options) {
   const Capture capture = captureFiles(workDir);
 
-  std::vector<std::string> argvStrings{tool};
+  std::vector<std::string> argvStrings{program};
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   argv.reserve(argvStrings.size() + 1);
@@ -164,7 +177,7 @@ RunResult runProgram(const fs::path& workDir, const std::string& tool,
         _exit(127);
       }
     }
-    execvp(tool.c_str(), argv.data());
+    execvp(program.c_str(), argv.data());
     _exit(127);
   }
   int wstatus = 0;
@@ -179,6 +192,11 @@ RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
   if (fileSizeLimit >= 0) throw std::runtime_error("no file-size limit on Windows");
   const Capture capture = captureFiles(workDir);
   const std::string tool = toolPath();
+  // A process inherits every inheritable handle open when it starts: runs
+  // started from several threads at once would hold each other's capture
+  // files open. One start at a time, its handles closed before the next.
+  static std::mutex starting;
+  std::unique_lock<std::mutex> startLock(starting);
 
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   const auto create = [&](const std::string& path) {
@@ -206,6 +224,7 @@ RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
   CloseHandle(out);
   CloseHandle(err);
   CloseHandle(in);
+  startLock.unlock();
   if (!started) throw std::runtime_error("cannot start " + tool);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;

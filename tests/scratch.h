@@ -42,9 +42,9 @@ RunResult runTool(const std::filesystem::path& workDir, const std::vector<std::s
 #ifndef _WIN32
 // How runProgram sets up the process it starts.
 struct RunOptions {
-  long long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, if 0 or more
-  bool fileSizeSignal = false;   // with a limit, SIGXFSZ at its default (kills) not ignored
-  std::string stdoutPath;        // standard output to this file instead of the capture
+  long long fileSizeLimit = -1;   // RLIMIT_FSIZE in bytes, if 0 or more
+  bool fileSizeSignal = false;    // with a limit, SIGXFSZ at its default (kills) not ignored
+  std::string stdoutPath;         // standard output to this file instead of the capture
   bool stdoutBrokenPipe = false;  // standard output a pipe nobody reads, SIGPIPE ignored
   bool stderrBrokenPipe = false;  // standard error such a pipe, SIGPIPE at its default
   bool mergeOutput = false;       // standard error into standard output's capture
@@ -58,6 +58,9 @@ struct RunOptions {
 RunResult runProgram(const std::filesystem::path& workDir, const std::string& program,
                      const std::vector<std::string>& args, const RunOptions& options = {});
 #endif
+
+// Whether a program of that name is in a directory of PATH (POSIX).
+bool onPath(const std::string& program);
 
 // The path of the d88cut command under test.
 std::string toolPath();

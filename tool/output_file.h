@@ -55,8 +55,8 @@ bool writeAll(Handle handle, const unsigned char* bytes, int length, int* error)
 // result. False with *error set and *closeFailed telling a failed write-out
 // (a write error the system reported late) from a failed replace; the
 // temporary is then still there, for discard(kNoHandle, path).
-bool finish(Handle handle, const char* path, const char* name, const Existing& existing,
-            int* error, bool* closeFailed);
+bool finish(Handle handle, const char* path, const char* name, const Existing& existing, int* error,
+            bool* closeFailed);
 
 // Closes (if open) and removes a temporary that will not be used.
 void discard(Handle handle, const char* path);

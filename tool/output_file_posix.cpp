@@ -151,8 +151,8 @@ bool writeAll(Handle handle, const unsigned char* bytes, int length, int* error)
   return true;
 }
 
-bool finish(Handle handle, const char* path, const char* name, const Existing& existing,
-            int* error, bool* closeFailed) {
+bool finish(Handle handle, const char* path, const char* name, const Existing& existing, int* error,
+            bool* closeFailed) {
   const int fd = static_cast<int>(handle);
   *closeFailed = false;
   if (existing.keepMode && fchmod(fd, static_cast<mode_t>(existing.mode)) != 0) {

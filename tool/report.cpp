@@ -46,14 +46,15 @@ void sayLine(const char* prefix, const char* name) {
   say("\n");
 }
 
-void tell(const char* format, ...) {
+// The messages are printf formats of the message table.
+void tell(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list arguments;
   va_start(arguments, format);
   vtell(format, arguments);
   va_end(arguments);
 }
 
-void fail(const char* format, ...) {
+void fail(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list arguments;
   va_start(arguments, format);
   vtell(format, arguments);
