@@ -1,5 +1,6 @@
 #include "d88_image.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -30,6 +31,8 @@ D88Image::D88Image()
       diskBase(0),
       trackPositions(),
       media(-1),
+      protect(-1),
+      beyondLastDisk(false),
       name() {
   name[kNameLength] = '\0';
 }
@@ -42,6 +45,7 @@ bool D88Image::open(const char* path) {
   if (path == nullptr) {
     return true;
   }
+  beyondLastDisk = false;
   if (!stream.open(path)) {
     return false;
   }
@@ -63,14 +67,23 @@ bool D88Image::open(const char* path) {
       break;
     }
   }
+  // A file of kMaxDisks disks or more: one more header is looked for, only
+  // to tell the caller that some disks were left unread.
+  if (count == kMaxDisks && next >= 0 && next <= INT_MAX && stream.seekTo(next)) {
+    beyondLastDisk = stream.readFully(diskHeader, kDiskHeaderSize);
+  }
   // A path that opens but cannot be read as a file at all (a directory, on
   // systems that let one be opened) is no image: report it as not opened.
   if (count == 0 && stream.ioError()) {
+    const int reason = stream.ioErrorNumber();
     stream.close();
+    errno = reason;
     return false;
   }
   return true;
 }
+
+std::int64_t D88Image::fileSize() { return stream.size(); }
 
 void D88Image::clearDisks() {
   count = 0;
@@ -84,6 +97,7 @@ void D88Image::clearSelection() {
   diskBase = -1;
   current = -1;
   media = -1;
+  protect = -1;
   diskSize = 0;
   name[0] = '\0';
 }
@@ -106,6 +120,7 @@ bool D88Image::selectDisk(int index) {
     trackPositions[i] = readLe32(diskHeader + kTrackTableOffset + std::ptrdiff_t{4} * i);
   }
   media = diskHeader[kMediaOffset];
+  protect = diskHeader[kWriteProtectOffset];
   diskSize = readLe32(diskHeader + kDiskSizeOffset);
   int length = 0;
   while (length < kNameLength && diskHeader[kNameOffset + length] != 0) {
@@ -166,6 +181,13 @@ int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* b
     }
   }
   return 0;
+}
+
+const std::vector<TrackRecord>& D88Image::trackRecords(int track) {
+  if (!usableTrack(track)) {
+    return noRecords;
+  }
+  return indexes.find(stream, trackStart(track), kMaxRecords)->records();
 }
 
 int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* buffer,

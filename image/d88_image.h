@@ -10,8 +10,9 @@
 //
 //   offset  size  field
 //   0x00    16    disk name, 8-bit characters; a NUL ends a shorter name
-//   0x10    11    other header bytes (not interpreted)
-//   0x1B     1    media type, 0..255
+//   0x10    10    other header bytes (not interpreted)
+//   0x1A     1    write protection: 0x00 none, 0x10 protected (as stored)
+//   0x1B     1    media type, 0..255: 0x00 2D, 0x10 2DD, 0x20 2HD
 //   0x1C     4    disk size: length of this whole disk image, header
 //                 included, as a signed 32-bit int; gives the next disk's
 //                 start and bounds the track positions
@@ -49,6 +50,7 @@
 #define D88CUT_IMAGE_D88_IMAGE_H
 
 #include <cstdint>
+#include <vector>
 
 #include "d88_stream.h"
 #include "d88_track_index.h"
@@ -70,6 +72,7 @@ class D88Image {
 
   // Disk header offsets.
   static constexpr int kNameOffset = 0x00;
+  static constexpr int kWriteProtectOffset = 0x1A;
   static constexpr int kMediaOffset = 0x1B;
   static constexpr int kDiskSizeOffset = 0x1C;
   static constexpr int kTrackTableOffset = 0x20;
@@ -89,14 +92,20 @@ class D88Image {
   D88Image(D88Image&&) = delete;
   D88Image& operator=(D88Image&&) = delete;
 
-  // Closes any stream already open. With a path: opens the file ("rb"),
-  // clears the disk list and the selection and scans the file for up to
-  // kMaxDisks disk headers; false when the file cannot be opened or cannot
-  // be read at all (then only the old stream is gone). With a null path:
-  // clears the disk list and the selection; always true.
+  // Closes any stream already open. With a path (UTF-8 on Windows, bytes as
+  // they are elsewhere): opens the file ("rb"), clears the disk list and the
+  // selection and scans the file for up to kMaxDisks disk headers; false
+  // when the file cannot be opened or cannot be read at all (then only the
+  // old stream is gone, and errno tells why). With a null path: clears the
+  // disk list and the selection; always true.
   bool open(const char* path);
 
   int diskCount() const { return count; }
+  // Whether the file holds a further whole disk header after the
+  // kMaxDisks disks it read.
+  bool moreDisks() const { return beyondLastDisk; }
+  // The file's length in bytes, -1 if the system cannot tell.
+  std::int64_t fileSize();
   int currentDisk() const { return current; }
 
   // Makes disk `index` (0-based, in file order) the selected disk: loads its
@@ -111,6 +120,18 @@ class D88Image {
 
   const char* diskName() const { return name; }
   int mediaType() const { return media; }
+  // The selected disk's write-protection byte; -1 without a selection.
+  int writeProtect() const { return protect; }
+  // The selected disk's file offset and its disk size field; -1 and 0
+  // without a selection.
+  std::int64_t diskOffset() const { return diskBase; }
+  int diskSizeField() const { return diskSize; }
+  // Whether track index `track` of the selected disk is usable.
+  bool hasTrack(int track) const { return usableTrack(track); }
+  // The records of track index `track` as a walk finds them, in order:
+  // where each lies, its ID, count and data-size fields. Empty when the
+  // track is not usable. Valid until the next call on this object.
+  const std::vector<TrackRecord>& trackRecords(int track);
 
   // Reads the data of sector (c, h, r, n) in track index `track`, at most
   // maxLength bytes, into buffer. Returns the bytes delivered: the sector's
@@ -159,6 +180,9 @@ class D88Image {
   int diskBase;
   int trackPositions[kTrackCount];
   int media;
+  int protect;
+  bool beyondLastDisk;
+  std::vector<TrackRecord> noRecords;
   char name[kNameLength + 1];
 };
 

@@ -3,20 +3,41 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+#endif
 
 namespace {
 
-// The one platform difference of the stream: a seek to a 64-bit offset.
-// POSIX builds get a 64-bit off_t from _FILE_OFFSET_BITS=64 (set by the
-// build); Windows' long is 32 bits, so it has a call of its own.
-int seekAbsolute(std::FILE* file, std::int64_t target) {
+// The platform differences of the stream: opening a path (UTF-8 on
+// Windows, whose narrow calls take the ANSI code page instead) and 64-bit
+// seeks and positions (POSIX builds get a 64-bit off_t from
+// _FILE_OFFSET_BITS=64, set by the build; Windows' long is 32 bits).
 #ifdef _WIN32
-  return _fseeki64(file, target, SEEK_SET);
-#else
-  static_assert(sizeof(off_t) >= 8, "build with _FILE_OFFSET_BITS=64");
-  return fseeko(file, static_cast<off_t>(target), SEEK_SET);
-#endif
+std::FILE* openForReading(const char* path) {
+  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  if (length <= 0) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(), length);
+  return _wfopen(wide.c_str(), L"rb");
 }
+int seekAbsolute(std::FILE* file, std::int64_t target, int whence) {
+  return _fseeki64(file, target, whence);
+}
+std::int64_t tellAbsolute(std::FILE* file) { return _ftelli64(file); }
+#else
+std::FILE* openForReading(const char* path) { return std::fopen(path, "rb"); }
+int seekAbsolute(std::FILE* file, std::int64_t target, int whence) {
+  static_assert(sizeof(off_t) >= 8, "build with _FILE_OFFSET_BITS=64");
+  return fseeko(file, static_cast<off_t>(target), whence);
+}
+std::int64_t tellAbsolute(std::FILE* file) { return ftello(file); }
+#endif
 
 }  // namespace
 
@@ -26,7 +47,7 @@ D88Stream::D88Stream()  // NOLINT(cppcoreguidelines-pro-type-member-init)
 
 D88Stream::~D88Stream() { close(); }
 
-bool D88Stream::open(const char* path) { return adopt(std::fopen(path, "rb")); }
+bool D88Stream::open(const char* path) { return adopt(openForReading(path)); }
 
 bool D88Stream::adopt(std::FILE* stream) {
   close();
@@ -76,12 +97,23 @@ bool D88Stream::seekTo(std::int64_t target) {
     return true;
   }
   errno = 0;
-  if (seekAbsolute(file, target) != 0) {
+  if (seekAbsolute(file, target, SEEK_SET) != 0) {
     fail(errno);
     return false;
   }
   position = target;
   return true;
+}
+
+std::int64_t D88Stream::size() {
+  if (file == nullptr) {
+    return -1;
+  }
+  position = -1;
+  if (seekAbsolute(file, 0, SEEK_END) != 0) {
+    return -1;
+  }
+  return tellAbsolute(file);
 }
 
 bool D88Stream::skipTo(std::int64_t target) {

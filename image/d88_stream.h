@@ -70,9 +70,14 @@ class D88Stream {
   bool readFully(unsigned char* out, int length) { return readSome(out, length) == length; }
 
   bool ioError() const { return errorNumber != 0; }
+  int ioErrorNumber() const { return errorNumber; }
   // The system's words for the first I/O error since the last clear.
   const char* ioErrorReason() const;
   void clearIoError();
+
+  // The file's length in bytes, -1 if the system cannot tell; the position
+  // is unknown afterwards.
+  std::int64_t size();
 
   // Starts a walk at the record at file offset `start`.
   bool startWalk(Walk& walk, std::int64_t start);

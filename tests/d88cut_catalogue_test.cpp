@@ -10,6 +10,7 @@
 #include "catalogue_expectations.h"
 #include "d88_builder.h"
 #include "scratch.h"
+#include "tool_texts.h"
 
 namespace fs = std::filesystem;
 
@@ -112,14 +113,19 @@ TEST(Catalogue, CutsWhoseFirstSectorIsMissingAreSkipped) {
     Disk disk = d88::demoDiskB();
     for (int t : c.absentTracks) disk.tracks.erase(t);
     std::vector<ExpectedFile> kept;
+    std::string notes;  // each skipped file is named on standard error, in order
     for (const ExpectedFile& f : all) {
-      if (c.skipped.count(f.name) == 0) kept.push_back(f);
+      if (c.skipped.count(f.name) == 0) {
+        kept.push_back(f);
+      } else {
+        notes += d88::firstSectorMissingText(f.name);
+      }
     }
     Job job(disk);
     const d88::RunResult r = job.run();
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, d88::consoleText(kDiskB + cuttingLines(kept)));
-    EXPECT_EQ(r.err, d88::consoleText(""));
+    EXPECT_EQ(r.err, d88::consoleText(notes));
     EXPECT_EQ(job.written(), namesOf(kept));
     expectFiles(job, kept);
   }

@@ -10,6 +10,7 @@
 #include "d88_image.h"
 #include "in_process.h"
 #include "scratch.h"
+#include "tool_texts.h"
 
 namespace {
 
@@ -32,6 +33,9 @@ std::string shortRunWarning(const std::string& name, int got, int length) {
          "\x82\xc5\x96\x84\x82\xdf\x82\xdc\x82\xb5\x82\xbd).\n";
 }
 
+// Stands for the image's path in an expected message.
+const std::string kImage = "@IMAGE@";
+
 // The demo disks hold tracks 0 to 79 in index order, sixteen 272-byte
 // records each: where the data of sector R `r` of track `track` starts.
 std::size_t dataOffset(int track, int r) {
@@ -49,7 +53,10 @@ d88::JobResult expectedForCut(std::size_t length) {
   }();
   d88::JobResult expected;
   expected.status = 0;
-  if (length < dataOffset(0, 1) + 18) return expected;  // the label is not all there
+  if (length < dataOffset(0, 1) + 18) {  // the label is not all there
+    expected.err = d88::notFoundText(kImage, length >= 688 ? 1 : 0);
+    return expected;
+  }
   expected.out = kDiskB;
   for (const auto& [f, full] : files) {
     std::size_t got = 0;
@@ -60,7 +67,10 @@ d88::JobResult expectedForCut(std::size_t length) {
         if (whole) got += 256;
       }
     }
-    if (got == 0) continue;
+    if (got == 0) {
+      expected.err += d88::firstSectorMissingText(f.name);
+      continue;
+    }
     expected.out += "cutting ... " + f.name + "\n";
     Bytes bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(got));
     bytes.resize(full.size(), 0);
@@ -75,7 +85,12 @@ d88::JobResult expectedForCut(std::size_t length) {
 void expectJob(const d88::JobResult& expected, const d88::JobResult& got) {
   EXPECT_EQ(got.status, expected.status);
   EXPECT_EQ(got.out, d88::consoleText(expected.out));
-  EXPECT_EQ(got.err, d88::consoleText(expected.err));
+  std::string err = expected.err;
+  for (std::size_t at = 0; (at = err.find(kImage, at)) != std::string::npos;) {
+    err.replace(at, kImage.size(), got.image);
+    at += got.image.size();
+  }
+  EXPECT_EQ(got.err, d88::consoleText(err));
   ASSERT_EQ(got.files.size(), expected.files.size());
   for (const auto& [name, bytes] : expected.files) {
     const auto it = got.files.find(name);
@@ -180,11 +195,13 @@ TEST(CraftedImage, EndsWithTheDocumentedResult) {
   const Disk b = d88::demoDiskB();
   const Bytes plain = d88::formattedDisk(1, 2).build();
   const d88::JobResult whole = expectedForCut(SIZE_MAX);
-  const d88::JobResult nothing = [] {
+  // No disk of the set among so many.
+  const auto nothing = [](int disks) {
     d88::JobResult r;
     r.status = 0;
+    r.err = d88::notFoundText(kImage, disks);
     return r;
-  }();
+  };
   // The job without the named files.
   const auto without = [&](const std::vector<std::string>& names) {
     d88::JobResult r = whole;
@@ -194,6 +211,7 @@ TEST(CraftedImage, EndsWithTheDocumentedResult) {
       for (const std::string& n : names) dropped = dropped || n == f.name;
       if (dropped) {
         r.files.erase(f.name);
+        r.err += d88::firstSectorMissingText(f.name);
       } else {
         r.out += "cutting ... " + f.name + "\n";
       }
@@ -218,7 +236,7 @@ TEST(CraftedImage, EndsWithTheDocumentedResult) {
     Bytes ma001 = d88::expectedBytes(d88::diskBFiles()[4]);
     std::fill(ma001.begin() + 1024, ma001.end(), 0);
     sameTrackTwice.files["MA001"] = ma001;
-    sameTrackTwice.err = shortRunWarning("MA001", 1024, 3072);
+    sameTrackTwice.err = shortRunWarning("MA001", 1024, 3072) + d88::firstSectorMissingText("MA002");
   }
   std::vector<Bytes> sixtyFourPlain(64, plain);
   std::vector<Bytes> sixtyThreePlain(63, plain);
@@ -230,11 +248,11 @@ TEST(CraftedImage, EndsWithTheDocumentedResult) {
     Bytes image;
     d88::JobResult expected;
   } cases[] = {
-      {"disk size 0: no track is within the disk", withSize(b, 0), nothing},
-      {"negative disk size", withSize(b, -1), nothing},
+      {"disk size 0: no track is within the disk", withSize(b, 0), nothing(64)},
+      {"negative disk size", withSize(b, -1), nothing(1)},
       {"disk size 2^31 - 1", withSize(b, 0x7FFFFFFF), whole},
       {"disk sizes summing past 2^31", d88::concat({plain, withSize(b, 0x7FFFFFFF), plain}), whole},
-      {"DISK B as the 65th disk", d88::concat(sixtyFourPlain), nothing},
+      {"DISK B as the 65th disk", d88::concat(sixtyFourPlain), nothing(64)},
       {"DISK B as the 64th disk", d88::concat(sixtyThreePlain), whole},
       {"track 9 past the disk", withTrackOffset(9, static_cast<std::uint32_t>(built.size()) + 1),
        without({"VIZIVE"})},

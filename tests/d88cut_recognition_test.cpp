@@ -2,10 +2,15 @@
 // file it recognises.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <utility>
 
+#include "catalogue_expectations.h"
 #include "d88_builder.h"
 #include "scratch.h"
+#include "tool_texts.h"
 
 namespace {
 
@@ -35,6 +40,7 @@ Disk unlabelled() { return d88::formattedDisk(1, 2); }
 struct ToolRun {
   d88::RunResult result;
   std::vector<std::string> written;
+  std::string image;  // its path
 };
 
 // Runs the tool on `image` in an empty directory of its own.
@@ -44,6 +50,7 @@ ToolRun runOn(const Bytes& image) {
   const std::filesystem::path work = dir.path() / "work";
   std::filesystem::create_directory(work);
   ToolRun run;
+  run.image = path;
   run.result = d88::runTool(work, {path});
   for (const auto& entry : std::filesystem::directory_iterator(work)) {
     run.written.push_back(entry.path().filename().string());
@@ -63,26 +70,40 @@ TEST(CommandLine, WrongArgumentCountGivesUsage) {
   EXPECT_TRUE(dir.entries().empty());
 }
 
+// Today's line, then the path and the system's reason.
 TEST(CommandLine, UnopenablePathsGiveTheOpenError) {
   d88::ScratchDir dir;
   std::filesystem::create_directory(dir.path() / "adir");
-  for (const std::string& path :
-       {(dir.path() / "missing.d88").string(), (dir.path() / "adir").string()}) {
+#ifdef _WIN32
+  const int directoryError = EACCES;  // a directory does not open as a file there
+#else
+  const int directoryError = EISDIR;
+#endif
+  for (const auto& [path, error] :
+       {std::pair<std::string, int>{(dir.path() / "missing.d88").string(), ENOENT},
+        {(dir.path() / "adir").string(), directoryError},
+        {"-", ENOENT}}) {
     const d88::RunResult r = d88::runTool(dir.path(), {path});
     EXPECT_EQ(r.status, 1) << path;
     EXPECT_EQ(r.out, "") << path;
-    EXPECT_EQ(r.err, d88::consoleText(kOpenError)) << path;
+    EXPECT_EQ(r.err, d88::consoleText(kOpenError + path + ": " + std::strerror(error) + "\n"))
+        << path;
   }
 }
 
 TEST(Recognition, ReportsTheFirstDiskItKnows) {
+  // What standard error says besides: no disk of the set among so many
+  // disks, or that every file of DISK B's or C's catalogue is missing (these
+  // small disks hold only the sectors recognition reads).
+  constexpr int kFilesMissing = -1;
   const struct Case {
     const char* what;
     Bytes image;
     std::string out;
+    int notFound = kFilesMissing;
   } cases[] = {
-      {"empty file", {}, ""},
-      {"no known label", d88::concat({unlabelled().build(), unlabelled().build()}), ""},
+      {"empty file", {}, "", 0},
+      {"no known label", d88::concat({unlabelled().build(), unlabelled().build()}), "", 2},
       {"DISK A", labelled(kMain, '2').build(), recognised('A')},
       {"DISK A without the probe sector",
        [] {
@@ -107,7 +128,15 @@ TEST(Recognition, ReportsTheFirstDiskItKnows) {
     EXPECT_EQ(run.result.status, 0);
     const std::string first = d88::consoleText(c.out);
     EXPECT_EQ(run.result.out.substr(0, first.size()), first);
-    EXPECT_EQ(run.result.err, d88::consoleText(""));
+    std::string err;
+    if (c.notFound >= 0) {
+      err = d88::notFoundText(run.image, c.notFound);
+    } else if (c.out == recognised('B')) {
+      for (const d88::ExpectedFile& f : d88::diskBFiles()) err += d88::firstSectorMissingText(f.name);
+    } else if (c.out == recognised('C')) {
+      for (const d88::ExpectedFile& f : d88::kDiskCFiles) err += d88::firstSectorMissingText(f.name);
+    }
+    EXPECT_EQ(run.result.err, d88::consoleText(err));
     if (c.out.empty() || c.out == recognised('A')) {
       EXPECT_EQ(run.result.out, d88::consoleText(c.out));
       EXPECT_TRUE(run.written.empty());

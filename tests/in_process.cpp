@@ -62,6 +62,7 @@ JobResult runJob(const Bytes& imageBytes) {
   fs::create_directory(work);
   const fs::path before = fs::current_path();
   JobResult result;
+  result.image = path;
   {
     fs::current_path(work);
     Redirect out(stdout, dir.path() / "out.txt");

@@ -43,6 +43,31 @@ inline std::string stdoutErrorText(const std::string& reason) {
          reason + ").\n";
 }
 
+// "IMAGE: DISK A, B, Cのいずれも見つかりませんでした(ディスクN枚を調べました)."
+// and the hint "d88cut --list IMAGE で各ディスクの中身を確かめられます."
+inline std::string notFoundText(const std::string& image, int disks) {
+  return image + ": DISK A, B, C\x82\xcc\x82\xa2\x82\xb8\x82\xea\x82\xe0\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd(\x83" "f\x83" "B\x83X\x83N" + std::to_string(disks) + "\x96\x87\x82\xf0\x92\xb2\x82\xd7\x82\xdc\x82\xb5\x82\xbd).\n" + "d88cut --list " + image +
+         " \x82\xc5\x8a" "e\x83" "f\x83" "B\x83X\x83N\x82\xcc\x92\x86\x90g\x82\xf0\x8am\x82\xa9\x82\xdf\x82\xe7\x82\xea\x82\xdc\x82\xb7.\n";
+}
+
+// "NAME: 最初のセクタが見つからないため作成しませんでした."
+inline std::string firstSectorMissingText(const std::string& name) {
+  return name + ": \x8d\xc5\x8f\x89\x82\xcc\x83Z\x83N\x83^\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe7\x82\xc8\x82\xa2\x82\xbd\x82\xdf\x8d\xec\x90\xac\x82\xb5\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd.\n";
+}
+
+// "ファイルをオープンできません." then "IMAGE: REASON".
+inline std::string openErrorText(const std::string& image, const std::string& reason) {
+  return std::string("\x83t\x83@\x83" "C\x83\x8b\x82\xf0\x83I\x81[\x83v\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1.\n") + image + ": " + reason + "\n";
+}
+
+// "DIR: 出力先のディレクトリを作成できません(REASON)." and "...に移動できません(REASON)."
+inline std::string directoryCreateErrorText(const std::string& dir, const std::string& reason) {
+  return dir + ": \x8fo\x97\xcd\x90\xe6\x82\xcc\x83" "f\x83" "B\x83\x8c\x83N\x83g\x83\x8a\x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1(" + reason + ").\n";
+}
+inline std::string directoryEnterErrorText(const std::string& dir, const std::string& reason) {
+  return dir + ": \x8fo\x97\xcd\x90\xe6\x82\xcc\x83" "f\x83" "B\x83\x8c\x83N\x83g\x83\x8a\x82\xc9\x88\xda\x93\xae\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1(" + reason + ").\n";
+}
+
 inline std::string cuttingText(const std::string& name) { return "cutting ... " + name + "\n"; }
 
 }  // namespace d88

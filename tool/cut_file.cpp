@@ -45,25 +45,39 @@ void writeOutput(const char* name, const unsigned char* bytes, int length) {
 
 }  // namespace
 
-CutResult cutFile(const NamedCut& cut) {
+bool readCut(const NamedCut& cut, CutBytes* result) {
+  *result = CutBytes{};
   if (cut.skip < 0 || cut.length < 0 || cut.skip > kCutBufferSize - cut.length) {
-    return CutResult::kSkipped;
+    return true;
   }
   const int total = cut.skip + cut.length;
   const int got = image.readSectors(cut.track, cut.c, cut.h, cut.r, cut.n, cutBuffer, total);
   if (image.ioError()) {
-    return CutResult::kReadError;
+    return false;
   }
   if (got == 0) {
-    return CutResult::kSkipped;
+    return true;
   }
-  sayLine(kCuttingPrefix, cut.name);
-  if (got < total) {
-    // Nothing of an earlier cut may show through past the end of this run.
-    std::memset(cutBuffer + got, 0, static_cast<std::size_t>(total - got));
-    const int fromDisk = got > cut.skip ? got - cut.skip : 0;
-    tell(kShortRunMessage, cut.name, fromDisk, cut.length);
+  // Nothing of an earlier cut may show through past the end of this run.
+  std::memset(cutBuffer + got, 0, static_cast<std::size_t>(total - got));
+  result->status = got < total ? CutBytes::Status::kShort : CutBytes::Status::kComplete;
+  result->fromDisk = got > cut.skip ? got - cut.skip : 0;
+  result->bytes = cutBuffer + cut.skip;
+  return true;
+}
+
+CutResult cutFile(const NamedCut& cut) {
+  CutBytes run;
+  if (!readCut(cut, &run)) {
+    return CutResult::kReadError;
   }
-  writeOutput(cut.name, cutBuffer + cut.skip, cut.length);
+  if (run.status == CutBytes::Status::kMissing) {
+    return CutResult::kMissing;
+  }
+  say(kCuttingMessage, cut.name);
+  if (run.status == CutBytes::Status::kShort) {
+    tell(kShortRunMessage, cut.name, run.fromDisk, cut.length);
+  }
+  writeOutput(cut.name, run.bytes, cut.length);
   return CutResult::kCut;
 }

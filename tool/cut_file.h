@@ -4,19 +4,30 @@
 
 #include "catalogue.h"
 
+// What a run gave for a file.
+struct CutBytes {
+  enum class Status { kMissing, kShort, kComplete };
+  Status status = Status::kMissing;
+  int fromDisk = 0;                      // bytes of the file that came from the disk
+  const unsigned char* bytes = nullptr;  // the file's `length` bytes, in cutBuffer
+};
+
+// Reads the run of sectors of `cut` into cutBuffer and makes the file's
+// bytes as the tool writes them: `length` bytes from `skip` bytes in, zeros
+// past what the run read. Missing when the run's first sector cannot be read
+// in full. False when the image could not be read (image.ioError() is then
+// set).
+bool readCut(const NamedCut& cut, CutBytes* result);
+
 enum class CutResult {
-  kSkipped,    // the run's first sector cannot be read in full: nothing done
+  kMissing,    // the run's first sector cannot be read in full: nothing written
   kReadError,  // the image could not be read: nothing written, the error still set
   kCut,        // the file was cut (written, or its failure reported)
 };
 
-// Reads the run of sectors of `cut` into cutBuffer and writes its `length`
-// bytes, from `skip` bytes in, to the file of its name in the current
-// directory.
-//
-// A run that ends early still gives a file of full length: past the bytes
-// the run read it holds zeros, and a warning on standard error says how
-// much came from the disk.
+// Reads `cut` (readCut) and writes it to the file of its name in the
+// current directory, after a "cutting ... NAME" line; a short run is warned
+// of on standard error.
 //
 // The file reaches its name only complete: it is written under a temporary
 // name that nothing else can hold and renamed over the name. Whatever is

@@ -1,27 +1,23 @@
 #include "d88cut.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 
 #include "catalogue.h"
+#include "console.h"
 #include "cut_file.h"
-#include "labels.h"
+#include "listing.h"
 #include "messages.h"
+#include "options.h"
 #include "output_file.h"
+#include "recognition.h"
 #include "report.h"
+#include "version.h"
 
 D88Image image;
 unsigned char cutBuffer[kCutBufferSize];
 
 namespace {
-
-// Byte 256 of the buffer receives the first byte of sector C 1, H 1, R 3 of
-// track index 3; '3' there tells DISK C from DISK A.
-constexpr int kDiskCProbeOffset = 256;
-constexpr int kDiskCProbeLength = 256;
-constexpr unsigned char kDiskCMark = '3';
-
-bool labelIs(const char* label) { return std::memcmp(cutBuffer + 1, label, kLabelLength) == 0; }
 
 // Reports a failed read of the image, if there was one since the last
 // report, and clears it.
@@ -35,71 +31,73 @@ bool readFailed(const char* imagePath) {
 }
 
 // Cuts every file of the disk's catalogue; a file the image could not be
-// read for is reported and the rest are still cut.
+// read for is reported and the rest are still cut, and so is a file whose
+// first sector is missing.
 void cutCatalogue(CatalogueDisk disk, const char* imagePath) {
   forEachCatalogueFile(disk, [imagePath](const NamedCut& cut) {
-    if (cutFile(cut) == CutResult::kReadError) {
-      readFailed(imagePath);
+    switch (cutFile(cut)) {
+      case CutResult::kReadError:
+        readFailed(imagePath);
+        break;
+      case CutResult::kMissing:
+        tell(kFirstSectorMissingMessage, cut.name);
+        break;
+      case CutResult::kCut:
+        break;
     }
   });
 }
 
-// Walks the disks and acts on the first one recognised.
+// Walks the disks and acts on the first one recognised; says so when none
+// is.
 void recogniseAndCut(const char* imagePath) {
   const int disks = image.diskCount();
   for (int i = 0; i < disks; ++i) {
     image.selectDisk(i);
-    image.setSectorRange(kCatalogueFirstSector, kCatalogueLastSector);
-    // The label is compared only against bytes of this disk: a first sector
-    // that is missing or shorter than the label leaves zeros, never bytes
-    // of an earlier disk.
-    std::memset(cutBuffer, 0, kLabelLength + 2);
-    image.readSector(0, 0, 0, 1, kCatalogueSizeCode, cutBuffer, kLabelLength + 2);
+    const SetDisk set = recogniseSelectedDisk();
     if (readFailed(imagePath)) {
       return;
     }
-    if (labelIs(kMainDiskLabel)) {
-      cutBuffer[kDiskCProbeOffset] = 0;
-      image.readSector(3, 1, 1, 3, kCatalogueSizeCode, cutBuffer + kDiskCProbeOffset,
-                       kDiskCProbeLength);
-      if (readFailed(imagePath)) {
+    switch (set) {
+      case SetDisk::kDiskA:
+        say(kDiskAMessage);
         return;
-      }
-      if (cutBuffer[kDiskCProbeOffset] == kDiskCMark) {
+      case SetDisk::kDiskB:
+        say(kDiskBMessage);
+        cutCatalogue(CatalogueDisk::kDiskB, imagePath);
+        return;
+      case SetDisk::kDiskC:
         say(kDiskCMessage);
         cutCatalogue(CatalogueDisk::kDiskC, imagePath);
-      } else {
-        say(kDiskAMessage);
-      }
-      return;
-    }
-    if (labelIs(kToolDiskLabel)) {
-      say(kDiskBMessage);
-      cutCatalogue(CatalogueDisk::kDiskB, imagePath);
-      return;
+        return;
+      case SetDisk::kNone:
+        break;
     }
   }
+  tell(kNotFoundMessage, imagePath, disks);
+  tell(kListHintMessage, imagePath);
 }
 
-}  // namespace
-
-int runD88cut(int argc, char* argv[]) {
-  if (argc != 2) {
-    std::fprintf(stderr, kUsageMessage, argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut");
-    return 1;
-  }
-  static bool cleanupInstalled = false;
-  if (!cleanupInstalled) {
-    output::installInterruptCleanup();
-    cleanupInstalled = true;
-  }
-  resetFailures();
-  const char* imagePath = argv[1];
+// The job on one image: returns the exit status.
+int cutImage(const char* imagePath, const char* directory) {
   if (!image.open(imagePath)) {
-    tell("%s", kOpenErrorMessage);
+    const int reason = errno;
+    tell(kOpenErrorMessage);
+    tell(kOpenReasonMessage, imagePath, std::strerror(reason));
     return 1;
   }
   output::rememberImage(imagePath);
+  int error = 0;
+  if (directory != nullptr) {
+    if (!output::makeDirectory(directory, &error)) {
+      tell(kDirectoryCreateErrorMessage, directory, std::strerror(error));
+      return 1;
+    }
+    if (!output::enterDirectory(directory, &error)) {
+      tell(kDirectoryEnterErrorMessage, directory, std::strerror(error));
+      return 1;
+    }
+  }
   // A failed seek or read in the scan (a pipe, a failing drive) is an
   // error, not a file without disks.
   if (!readFailed(imagePath)) {
@@ -107,4 +105,39 @@ int runD88cut(int argc, char* argv[]) {
   }
   finishOutput();
   return failures() == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int runD88cut(int argc, char* argv[]) {
+  setUpConsole();
+  static bool cleanupInstalled = false;
+  if (!cleanupInstalled) {
+    output::installInterruptCleanup();
+    cleanupInstalled = true;
+  }
+  resetFailures();
+  const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut";
+  const Options options = parseOptions(argc, argv);
+  switch (options.action) {
+    case Options::Action::kUsageError:
+      tell(kUsageMessage, program);
+      return 1;
+    case Options::Action::kHelp:
+      say(kHelpMessage, program, program);
+      finishOutput();
+      return failures() == 0 ? 0 : 1;
+    case Options::Action::kVersion:
+      say(kVersionMessage, kVersion);
+      finishOutput();
+      return failures() == 0 ? 0 : 1;
+    case Options::Action::kList: {
+      const int status = listImages(options.images);
+      finishOutput();
+      return failures() == 0 ? status : 1;
+    }
+    case Options::Action::kCut:
+      break;
+  }
+  return cutImage(options.images.front(), options.directory);
 }

@@ -10,12 +10,21 @@
 
 namespace output {
 
+// Paths are bytes as they are on POSIX, UTF-8 on Windows.
+
 // An open temporary file: a descriptor on POSIX, a HANDLE on Windows.
 using Handle = std::intptr_t;
 constexpr Handle kNoHandle = -1;
 
 // Room for a catalogue name, a dot and the temporary's random part.
 constexpr int kMaxPathLength = 64;
+
+// Makes the directory `path` if it is not there (its parent must be);
+// false with *error set when it can be neither made nor found.
+bool makeDirectory(const char* path, int* error);
+// Makes `path` the current directory, where the files are written; false
+// with *error set.
+bool enterDirectory(const char* path, int* error);
 
 // Remembers which file the image is, so that no output replaces it. A path
 // that cannot be looked at is remembered as no file.

@@ -56,6 +56,22 @@ extern "C" void removeTemporaryAndDie(int signalNumber) {
 
 }  // namespace
 
+bool makeDirectory(const char* path, int* error) {
+  if (mkdir(path, 0777) == 0 || errno == EEXIST) {
+    return true;  // whether it is a directory, entering it tells
+  }
+  *error = errno;
+  return false;
+}
+
+bool enterDirectory(const char* path, int* error) {
+  if (chdir(path) == 0) {
+    return true;
+  }
+  *error = errno;
+  return false;
+}
+
 void rememberImage(const char* imagePath) {
   struct stat info {};
   imageKnown = stat(imagePath, &info) == 0;

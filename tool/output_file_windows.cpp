@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "output_file.h"
 #include "temporary_name.h"
@@ -46,16 +47,31 @@ int errnoOf(DWORD error) {
       return EINVAL;
     case ERROR_FILENAME_EXCED_RANGE:
       return ENAMETOOLONG;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
     default:
       return EIO;
   }
+}
+
+// The UTF-16 form of a UTF-8 path ("" if it is not UTF-8).
+std::wstring widen(const char* utf8) {
+  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
+  if (length <= 0) {
+    return std::wstring();
+  }
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, wide.data(), length);
+  wide.resize(static_cast<std::size_t>(length) - 1);
+  return wide;
 }
 
 // The volume and index of the file at `path` (a link itself, not its
 // target, with `ofLink`).
 bool identify(const char* path, bool ofLink, BY_HANDLE_FILE_INFORMATION* info) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (ofLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  const std::wstring wide = widen(path);
+  HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return false;
@@ -89,6 +105,23 @@ std::uint64_t nextRandom() {
 }
 
 }  // namespace
+
+bool makeDirectory(const char* path, int* error) {
+  if (CreateDirectoryW(widen(path).c_str(), nullptr) != 0 ||
+      GetLastError() == ERROR_ALREADY_EXISTS) {
+    return true;  // whether it is a directory, entering it tells
+  }
+  *error = errnoOf(GetLastError());
+  return false;
+}
+
+bool enterDirectory(const char* path, int* error) {
+  if (SetCurrentDirectoryW(widen(path).c_str()) != 0) {
+    return true;
+  }
+  *error = errnoOf(GetLastError());
+  return false;
+}
 
 void rememberImage(const char* imagePath) { imageKnown = identify(imagePath, false, &imageInfo); }
 

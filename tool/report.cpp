@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console.h"
 #include "messages.h"
 
 namespace {
@@ -26,38 +27,38 @@ void flushOutput() {
   }
 }
 
-void vtell(const char* format, std::va_list arguments) {
+void vtell(const Text& text, std::va_list arguments) {
   flushOutput();
-  std::vfprintf(stderr, format, arguments);
+  writeText(stderr, text, arguments);
 }
 
 }  // namespace
 
-void say(const char* text) {
-  errno = 0;
-  if (std::fputs(text, stdout) == EOF) {
-    noteOutputError();
-  }
-}
-
-void sayLine(const char* prefix, const char* name) {
-  say(prefix);
-  say(name);
-  say("\n");
-}
-
-// The messages are printf formats of the message table.
-void tell(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
+// The texts are printf formats of the message table.
+void say(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list arguments;
-  va_start(arguments, format);
-  vtell(format, arguments);
+  va_start(arguments, text);
+  errno = 0;
+  if (!writeText(stdout, text, arguments)) {
+    noteOutputError();
+    if (outputErrno == 0) {
+      outputErrno = errno != 0 ? errno : EIO;
+    }
+  }
   va_end(arguments);
 }
 
-void fail(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
+void tell(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list arguments;
-  va_start(arguments, format);
-  vtell(format, arguments);
+  va_start(arguments, text);
+  vtell(text, arguments);
+  va_end(arguments);
+}
+
+void fail(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
+  std::va_list arguments;
+  va_start(arguments, text);
+  vtell(text, arguments);
   va_end(arguments);
   ++failureCount;
 }
@@ -74,7 +75,7 @@ void finishOutput() {
   flushOutput();
   noteOutputError();
   if (outputErrno != 0) {
-    std::fprintf(stderr, kStdoutErrorMessage, std::strerror(outputErrno));
+    tell(kStdoutErrorMessage, std::strerror(outputErrno));
     ++failureCount;
   }
 }

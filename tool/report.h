@@ -1,17 +1,20 @@
 // What the tool says on its standard streams: progress on standard output,
-// messages on standard error, and the failures that decide the exit status.
+// messages on standard error, each in the stream's encoding (console.h),
+// and the failures that decide the exit status.
 #ifndef D88CUT_TOOL_REPORT_H
 #define D88CUT_TOOL_REPORT_H
 
-// Writes a line of progress to standard output.
-void say(const char* text);
-void sayLine(const char* prefix, const char* name);
+#include "text.h"
 
-// Writes a message (a printf format) to standard error, standard output
-// flushed first so that a log of both keeps their order.
-void tell(const char* format, ...);
+// Writes a text of the table (a printf format, with its arguments) to
+// standard output.
+void say(Text text, ...);
+
+// Writes a text to standard error, standard output flushed first so that a
+// log of both keeps their order.
+void tell(Text text, ...);
 // The same, counted as a failure: the run ends with status 1.
-void fail(const char* format, ...);
+void fail(Text text, ...);
 
 int failures();
 void resetFailures();

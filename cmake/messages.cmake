@@ -1,0 +1,68 @@
+# Makes the header of the tool's texts from its table (tool/messages.txt):
+# each text as a Text of two C string literals, Shift_JIS and UTF-8, every
+# byte past ASCII written as an escape so that no compiler's source
+# character set can change it. Shift_JIS comes from the table's UTF-8 by
+# iconv (code page 932).
+# Run as: cmake -DINPUT=messages.txt -DOUTPUT=messages.h -DICONV=iconv
+#   -DSCRATCH=dir -P messages.cmake
+file(STRINGS "${INPUT}" lines ENCODING UTF-8)
+
+# The C literal of the bytes of file `path`.
+function(c_literal path out)
+  file(READ "${path}" hex HEX)
+  string(LENGTH "${hex}" length)
+  set(literal "\"")
+  set(escaped FALSE)
+  set(i 0)
+  while(i LESS length)
+    string(SUBSTRING "${hex}" ${i} 2 byte)
+    math(EXPR value "0x${byte}")
+    if(value GREATER_EQUAL 128)
+      string(APPEND literal "\\x${byte}")
+      set(escaped TRUE)
+    else()
+      string(ASCII ${value} char)
+      # A hex digit right after an escape would join it: start a new literal.
+      if(escaped AND char MATCHES "[0-9A-Fa-f]")
+        string(APPEND literal "\" \"")
+      endif()
+      if(char STREQUAL "\"")
+        set(char "\\\"")
+      endif()
+      string(APPEND literal "${char}")
+      set(escaped FALSE)
+    endif()
+    math(EXPR i "${i} + 2")
+  endwhile()
+  set(${out} "${literal}\"" PARENT_SCOPE)
+endfunction()
+
+set(header "// Made by cmake/messages.cmake from tool/messages.txt: edit that table.\n")
+string(APPEND header "#ifndef D88CUT_TOOL_MESSAGES_H\n#define D88CUT_TOOL_MESSAGES_H\n\n")
+string(APPEND header "#include \"text.h\"\n\n")
+set(comment "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^# ?(.*)$")
+    string(APPEND comment "// ${CMAKE_MATCH_1}\n")
+  elseif(line MATCHES "^(k[A-Za-z]+)\t(.+)$")
+    set(name "${CMAKE_MATCH_1}")
+    file(WRITE "${SCRATCH}/utf8.txt" "${CMAKE_MATCH_2}")
+    execute_process(COMMAND "${ICONV}" -f UTF-8 -t CP932 "${SCRATCH}/utf8.txt"
+                    OUTPUT_FILE "${SCRATCH}/sjis.txt" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "${name}: iconv cannot write it as code page 932")
+    endif()
+    c_literal("${SCRATCH}/sjis.txt" sjis)
+    c_literal("${SCRATCH}/utf8.txt" utf8)
+    string(APPEND header "${comment}constexpr Text ${name} = {\n    ${sjis},\n    ${utf8}};\n\n")
+    set(comment "")
+  elseif(line STREQUAL "")
+    set(comment "")
+  else()
+    message(FATAL_ERROR "messages.txt: cannot read the line: ${line}")
+  endif()
+endforeach()
+string(APPEND header "#endif  // D88CUT_TOOL_MESSAGES_H\n")
+file(WRITE "${OUTPUT}.new" "${header}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")

@@ -1,0 +1,67 @@
+// The tool's texts on POSIX systems: UTF-8 on a UTF-8 terminal, Shift_JIS
+// everywhere else.
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "console.h"
+
+namespace {
+
+bool utf8Out = false;
+bool utf8Err = false;
+
+bool namesUtf8(const char* codeset) {
+  // "UTF-8", "utf8", "UTF8": compared without case or dashes.
+  char plain[8] = {};
+  int n = 0;
+  for (const char* c = codeset; *c != '\0' && n < 6; ++c) {
+    if (*c != '-') plain[n++] = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  }
+  return std::strcmp(plain, "utf8") == 0;
+}
+
+// Whether the user's locale has the UTF-8 codeset. A locale the system
+// cannot load (not generated, or a static build that finds no locale
+// data) is judged by its name: LC_ALL, LC_CTYPE or LANG, whichever is set
+// first, ending in ".UTF-8" or ".utf8".
+bool utf8Locale() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    return namesUtf8(nl_langinfo(CODESET));
+  }
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') {
+      const char* dot = std::strrchr(value, '.');
+      return dot != nullptr && namesUtf8(dot + 1);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void setUpConsole() {
+  static bool done = false;
+  if (done) {
+    return;
+  }
+  done = true;
+  const bool terminalOut = isatty(STDOUT_FILENO) == 1;
+  const bool terminalErr = isatty(STDERR_FILENO) == 1;
+  if (terminalOut || terminalErr) {
+    const bool utf8 = utf8Locale();
+    utf8Out = terminalOut && utf8;
+    utf8Err = terminalErr && utf8;
+  }
+}
+
+bool writeText(std::FILE* stream, const Text& text, std::va_list arguments) {
+  const bool utf8 = stream == stderr ? utf8Err : utf8Out;
+  return std::vfprintf(stream, utf8 ? text.utf8 : text.shiftJis, arguments) >= 0;
+}

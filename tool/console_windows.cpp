@@ -1,0 +1,76 @@
+// The tool's texts on Windows: a console gets UTF-16 through WriteConsoleW,
+// whatever its code page; a redirected stream gets Shift_JIS bytes.
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "console.h"
+
+namespace {
+
+constexpr UINT kShiftJisCodePage = 932;
+
+bool consoleOut = false;
+bool consoleErr = false;
+
+bool isConsole(std::FILE* stream) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+std::wstring wide(const std::string& utf8) {
+  const int size = static_cast<int>(utf8.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), length);
+  return text;
+}
+
+// The printf result of a format and its arguments.
+std::string formatted(const char* format, std::va_list arguments) {
+  std::va_list copy;
+  va_copy(copy, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (length <= 0) {
+    return std::string();
+  }
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, arguments);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+}  // namespace
+
+void setUpConsole() {
+  consoleOut = isConsole(stdout);
+  consoleErr = isConsole(stderr);
+}
+
+bool writeText(std::FILE* stream, const Text& text, std::va_list arguments) {
+  // The arguments are UTF-8, so the text is made in UTF-8 and converted.
+  const std::wstring utf16 = wide(formatted(text.utf8, arguments));
+  if (stream == stderr ? consoleErr : consoleOut) {
+    std::fflush(stream);
+    std::wstring lines;
+    for (const wchar_t c : utf16) {
+      if (c == L'\n') lines += L'\r';
+      lines += c;
+    }
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD written = 0;
+    return WriteConsoleW(handle, lines.data(), static_cast<DWORD>(lines.size()), &written,
+                         nullptr) != 0;
+  }
+  const int size = static_cast<int>(utf16.size());
+  const int length = WideCharToMultiByte(kShiftJisCodePage, WC_NO_BEST_FIT_CHARS, utf16.data(),
+                                         size, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(kShiftJisCodePage, WC_NO_BEST_FIT_CHARS, utf16.data(), size, bytes.data(),
+                      length, nullptr, nullptr);
+  return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+}

@@ -1,0 +1,208 @@
+#include "listing.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "catalogue.h"
+#include "crc32.h"
+#include "cut_file.h"
+#include "d88cut.h"
+#include "labels.h"
+#include "messages.h"
+#include "recognition.h"
+#include "report.h"
+
+namespace {
+
+// Writes one line of the listing.
+void line(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): a printf format
+  char text[512];
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  say(kListLine, text);
+}
+
+// A disk name as printable ASCII: other bytes, the quote and the backslash
+// as C escapes, so that no byte of the image reaches the terminal raw.
+std::string printableName(const char* name) {
+  std::string text;
+  for (const char* c = name; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (byte == '"' || byte == '\\') {
+      text += '\\';
+      text += static_cast<char>(byte);
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      text += static_cast<char>(byte);
+    } else {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      text += escape;
+    }
+  }
+  return text;
+}
+
+// The label bytes (1..17 of the first sector, as recognition read them),
+// each byte outside printable ASCII as '.'.
+std::string printableLabel() {
+  std::string text;
+  for (int i = 1; i <= kLabelLength; ++i) {
+    const unsigned char byte = cutBuffer[i];
+    text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
+  }
+  return text;
+}
+
+std::string mediaName(int media) {
+  switch (media) {
+    case 0x00:
+      return "2D";
+    case 0x10:
+      return "2DD";
+    case 0x20:
+      return "2HD";
+    default: {
+      char text[8];
+      std::snprintf(text, sizeof text, "0x%02x", media);
+      return text;
+    }
+  }
+}
+
+std::string protectName(int protect) {
+  if (protect == 0x00) return "none";
+  if (protect == 0x10) return "protected";
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02x", protect);
+  return text;
+}
+
+// The tracks present and the most common shape among them: records per
+// track and one data size for all of a track's records.
+void describeTracks() {
+  int present = 0;
+  std::map<std::pair<int, int>, int> shapes;  // (records, data size) -> tracks
+  for (int track = 0; track < D88Image::kTrackCount; ++track) {
+    if (!image.hasTrack(track)) continue;
+    ++present;
+    const std::vector<TrackRecord>& records = image.trackRecords(track);
+    int size = records.empty() ? -1 : records.front().dataSize;
+    for (const TrackRecord& r : records) {
+      if (r.dataSize != size) size = -1;
+    }
+    ++shapes[{static_cast<int>(records.size()), size}];
+  }
+  std::pair<int, int> common{0, -1};
+  int most = 0;
+  for (const auto& [shape, tracks] : shapes) {
+    if (shape.first > 0 && shape.second >= 0 && tracks > most) {
+      common = shape;
+      most = tracks;
+    }
+  }
+  if (present == 0) {
+    line("  sectors: no track");
+  } else if (most == 0) {
+    line("  sectors: %d tracks, none of one sector size", present);
+  } else if (most == present) {
+    line("  sectors: %d tracks x %d x %d bytes", most, common.first, common.second);
+  } else {
+    line("  sectors: %d tracks x %d x %d bytes, %d other tracks", most, common.first,
+         common.second, present - most);
+  }
+}
+
+// The catalogue of the disk the job would cut: each file's length, what of
+// it the disk holds and the CRC-32 of the bytes the job would write.
+bool describeCatalogue(CatalogueDisk disk) {
+  bool readable = true;
+  forEachCatalogueFile(disk, [&readable](const NamedCut& cut) {
+    if (!readable) return;
+    CutBytes run;
+    if (!readCut(cut, &run)) {
+      readable = false;
+      return;
+    }
+    const std::uint32_t crc =
+        run.bytes != nullptr ? crc32(run.bytes, static_cast<std::size_t>(cut.length)) : 0;
+    switch (run.status) {
+      case CutBytes::Status::kComplete:
+        line("    %-6s %5d complete %08lx", cut.name, cut.length, static_cast<unsigned long>(crc));
+        break;
+      case CutBytes::Status::kShort:
+        line("    %-6s %5d short %d/%d %08lx", cut.name, cut.length, run.fromDisk, cut.length,
+             static_cast<unsigned long>(crc));
+        break;
+      case CutBytes::Status::kMissing:
+        line("    %-6s %5d missing", cut.name, cut.length);
+        break;
+    }
+  });
+  return readable;
+}
+
+// Lists one image; false when it could not be opened or read.
+bool listImage(const char* path) {
+  if (!image.open(path)) {
+    const int reason = errno;
+    tell(kOpenErrorMessage);
+    tell(kOpenReasonMessage, path, std::strerror(reason));
+    return false;
+  }
+  const int disks = image.diskCount();
+  const long long size = image.fileSize();
+  line("%s: %lld bytes, %d disk%s%s", path, size, disks, disks == 1 ? "" : "s",
+       image.moreDisks() ? " (more disk headers follow; only the first 64 are read)" : "");
+  bool acted = false;  // a disk of the set was found: the one the job acts on
+  for (int i = 0; i < disks && !image.ioError(); ++i) {
+    if (!image.selectDisk(i)) break;  // the file has changed since the scan
+    int tracks = 0;
+    for (int track = 0; track < D88Image::kTrackCount; ++track) {
+      tracks += image.hasTrack(track) ? 1 : 0;
+    }
+    line("disk %d: offset %lld, size %d, name \"%s\", media %s, write-protect %s, %d tracks", i + 1,
+         static_cast<long long>(image.diskOffset()), image.diskSizeField(),
+         printableName(image.diskName()).c_str(), mediaName(image.mediaType()).c_str(),
+         protectName(image.writeProtect()).c_str(), tracks);
+    const SetDisk set = recogniseSelectedDisk();
+    if (image.ioError()) break;
+    const std::string label = printableLabel();
+    describeTracks();
+    if (set == SetDisk::kNone) {
+      line("  label: \"%s\" none", label.c_str());
+      continue;
+    }
+    line("  label: \"%s\" %s%s", label.c_str(), setDiskName(set),
+         acted ? " (not cut: an earlier disk is the one d88cut acts on)" : "");
+    if (!acted && set != SetDisk::kDiskA &&
+        !describeCatalogue(set == SetDisk::kDiskB ? CatalogueDisk::kDiskB
+                                                  : CatalogueDisk::kDiskC)) {
+      break;
+    }
+    acted = true;
+  }
+  if (image.ioError()) {
+    tell(kImageReadErrorMessage, path, image.ioErrorReason());
+    image.clearIoError();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int listImages(const std::vector<const char*>& images) {
+  bool allRead = true;
+  for (const char* path : images) {
+    allRead = listImage(path) && allRead;
+  }
+  image.open(nullptr);
+  return allRead ? 0 : 1;
+}

@@ -1,0 +1,22 @@
+// d88cut --list: describes each image file and each of its disks, and the
+// catalogue of the disk the job would cut, writing nothing. The format is
+// stable (docs/d88cut.1.in, LISTING):
+//
+//   PATH: SIZE bytes, N disks[ (more disk headers follow; only the first 64 are read)]
+//   disk K: offset O, size S, name "NAME", media M, write-protect W, T tracks
+//     sectors: T tracks x S x B bytes[, E other tracks]
+//     label: "17 BYTES" DISK B
+//       VIZIVE  1024 complete     0a1b2c3d
+//       ZEDODA   768 short 512/768 4e5f6a7b
+//       BACKUP  1792 missing
+#ifndef D88CUT_TOOL_LISTING_H
+#define D88CUT_TOOL_LISTING_H
+
+#include <vector>
+
+// Lists every image in turn; an image that cannot be opened or read is
+// reported and the listing goes on. Returns the exit status: 1 if any could
+// not be read, else 0.
+int listImages(const std::vector<const char*>& images);
+
+#endif  // D88CUT_TOOL_LISTING_H

@@ -1,0 +1,40 @@
+// The command's entry point on Windows: the arguments come as UTF-16 and
+// are handed on as UTF-8, the form the tool holds every path in. "/?", the
+// Windows way of asking for help, is taken as --help.
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "d88cut.h"
+
+namespace {
+
+std::string utf8(const wchar_t* wide) {
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) {
+    return std::string();
+  }
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
+  text.resize(static_cast<std::size_t>(length) - 1);
+  return text;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t* argv[]) {
+  std::vector<std::string> arguments;
+  arguments.reserve(static_cast<std::size_t>(argc));
+  for (int i = 0; i < argc; ++i) {
+    arguments.push_back(i == 1 && argc == 2 && std::wcscmp(argv[i], L"/?") == 0
+                            ? std::string("--help")
+                            : utf8(argv[i]));
+  }
+  std::vector<char*> pointers;
+  pointers.reserve(arguments.size() + 1);
+  for (std::string& a : arguments) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  return runD88cut(argc, pointers.data());
+}
