@@ -5,6 +5,7 @@
 #define D88CUT_TESTS_D88_BUILDER_H
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -65,8 +66,9 @@ Disk demoDiskA();
 Bytes paddedDisk(Disk disk, std::size_t size);
 
 Bytes concat(const std::vector<Bytes>& parts);
-void writeFile(const std::string& path, const Bytes& bytes);
-Bytes readFile(const std::string& path);
+// Paths as std::filesystem takes them: any name on every system.
+void writeFile(const std::filesystem::path& path, const Bytes& bytes);
+Bytes readFile(const std::filesystem::path& path);
 
 }  // namespace d88
 

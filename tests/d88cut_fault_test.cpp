@@ -236,7 +236,8 @@ TEST(CraftedImage, EndsWithTheDocumentedResult) {
     Bytes ma001 = d88::expectedBytes(d88::diskBFiles()[4]);
     std::fill(ma001.begin() + 1024, ma001.end(), 0);
     sameTrackTwice.files["MA001"] = ma001;
-    sameTrackTwice.err = shortRunWarning("MA001", 1024, 3072) + d88::firstSectorMissingText("MA002");
+    sameTrackTwice.err =
+        shortRunWarning("MA001", 1024, 3072) + d88::firstSectorMissingText("MA002");
   }
   std::vector<Bytes> sixtyFourPlain(64, plain);
   std::vector<Bytes> sixtyThreePlain(63, plain);

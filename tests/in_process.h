@@ -16,7 +16,7 @@ struct JobResult {
   std::string out;
   std::string err;
   std::map<std::string, Bytes> files;  // what the run left in its directory
-  std::string image;                    // the image's path, as the run was given it
+  std::string image;                   // the image's path, as the run was given it
 };
 
 // Runs d88cut on `image` in an empty directory, capturing standard output

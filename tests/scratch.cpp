@@ -207,20 +207,29 @@ RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
   HANDLE err = create(capture.err);
   HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  std::string command = "\"" + tool + "\"";
-  for (const std::string& a : args) command += " \"" + a + "\"";
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back('\0');
-  STARTUPINFOA startup{};
+  // The arguments are UTF-8: the tool gets them as UTF-16, any name intact.
+  const auto wide = [](const std::string& utf8) {
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
+    return text;
+  };
+  std::wstring command = L"\"" + wide(tool) + L"\"";
+  for (const std::string& a : args) command += L" \"" + wide(a) + L"\"";
+  std::vector<wchar_t> line(command.begin(), command.end());
+  line.push_back(L'\0');
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in;
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
-  const std::string dir = workDir.string();
-  const BOOL started = CreateProcessA(tool.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      dir.c_str(), &startup, &process);
+  const std::wstring dir = workDir.wstring();
+  const std::wstring program = wide(tool);
+  const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, dir.c_str(), &startup, &process);
   CloseHandle(out);
   CloseHandle(err);
   CloseHandle(in);

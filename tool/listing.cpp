@@ -114,8 +114,8 @@ void describeTracks() {
   } else if (most == present) {
     line("  sectors: %d tracks x %d x %d bytes", most, common.first, common.second);
   } else {
-    line("  sectors: %d tracks x %d x %d bytes, %d other tracks", most, common.first,
-         common.second, present - most);
+    line("  sectors: %d tracks x %d x %d bytes, %d other track%s", most, common.first,
+         common.second, present - most, present - most == 1 ? "" : "s");
   }
 }
 

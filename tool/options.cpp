@@ -57,8 +57,7 @@ Options parseOptions(int argc, char* argv[]) {
   } else if (usageError || (options.directory != nullptr && options.directory[0] == '\0')) {
     options.action = Options::Action::kUsageError;
   } else if (list) {
-    options.action =
-        options.images.empty() ? Options::Action::kUsageError : Options::Action::kList;
+    options.action = options.images.empty() ? Options::Action::kUsageError : Options::Action::kList;
   } else {
     options.action =
         options.images.size() == 1 ? Options::Action::kCut : Options::Action::kUsageError;
