@@ -1,6 +1,7 @@
 // Fuzzes the whole job: the input is the image given to d88cut, run
 // in-process in a scratch directory. The run must end with status 0 and
-// leave only files of the catalogue, each of its catalogue length.
+// leave only files of the catalogue, each of its catalogue length; then
+// d88cut --list on the same image must end with status 0 and write nothing.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char program[] = "d88cut";
   char* argv[] = {program, path.data(), nullptr};
   CHECK(runD88cut(2, argv) == 0);
+  checkAndClearOutput();
+  // The listing of the same image reads it all and writes nothing.
+  char list[] = "--list";
+  char* listArgv[] = {program, list, path.data(), nullptr};
+  CHECK(runD88cut(3, listArgv) == 0);
   checkAndClearOutput();
   return 0;
 }

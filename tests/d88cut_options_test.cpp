@@ -407,8 +407,8 @@ TEST(Encoding, AUtf8TerminalGetsUtf8AndAPipeShiftJis) {
 #ifdef _WIN32
 // Any file name on Windows, whatever the system's code page.
 TEST(WideNames, ImagesAndDirectoriesOfAnyNameWork) {
-  for (const std::string name : {std::string(u8"\u30b2\u30fc\u30e0 \u30c7\u30a3\u30b9\u30afB.d88"),
-                                 std::string(u8"\u00e9t\u00e9.d88")}) {
+  for (const std::string& name : {std::string(u8"\u30b2\u30fc\u30e0 \u30c7\u30a3\u30b9\u30afB.d88"),
+                                  std::string(u8"\u00e9t\u00e9.d88")}) {
     d88::ScratchDir dir;
     d88::writeFile(dir.path() / fs::u8path(name), d88::demoDiskB().build());
     const std::string out = u8"\u51fa\u529b \u00e9";

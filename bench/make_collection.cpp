@@ -1,0 +1,33 @@
+// Writes COUNT one-disk images of other software into a directory, built
+// like the images a collection holds: 80 tracks of 16 256-byte sectors, a
+// name of their own, no disk of the set. For bench/run's --list benchmark.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "d88_builder.h"
+
+int main(int argc, char* argv[]) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s DIR COUNT\n", argv[0]);
+    return 1;
+  }
+  try {
+    const std::string dir = argv[1];
+    const int count = std::atoi(argv[2]);
+    d88::Disk disk = d88::formattedDisk(40);
+    for (int i = 0; i < count; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "GAME %04d", i);
+      disk.name = name;
+      d88::findSector(disk, 0, 1)->data[1] = static_cast<std::uint8_t>(i);  // no two alike
+      std::snprintf(name, sizeof name, "/game%04d.d88", i);
+      d88::writeFile(dir + name, disk.build());
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
