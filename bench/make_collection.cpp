@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
   }
   try {
     const std::string dir = argv[1];
-    const int count = std::atoi(argv[2]);
+    const int count = static_cast<int>(std::strtol(argv[2], nullptr, 10));
     d88::Disk disk = d88::formattedDisk(40);
     for (int i = 0; i < count; ++i) {
       char name[32];

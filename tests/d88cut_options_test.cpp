@@ -348,6 +348,7 @@ std::string runOnTerminal(const fs::path& workDir, const std::vector<std::string
   std::vector<std::string> argvStrings{d88::toolPath()};
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argvStrings.size() + 1);
   for (std::string& a : argvStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
   const pid_t pid = fork();

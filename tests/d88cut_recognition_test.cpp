@@ -132,11 +132,13 @@ TEST(Recognition, ReportsTheFirstDiskItKnows) {
     if (c.notFound >= 0) {
       err = d88::notFoundText(run.image, c.notFound);
     } else if (c.out == recognised('B')) {
-      for (const d88::ExpectedFile& f : d88::diskBFiles())
+      for (const d88::ExpectedFile& f : d88::diskBFiles()) {
         err += d88::firstSectorMissingText(f.name);
+      }
     } else if (c.out == recognised('C')) {
-      for (const d88::ExpectedFile& f : d88::kDiskCFiles)
+      for (const d88::ExpectedFile& f : d88::kDiskCFiles) {
         err += d88::firstSectorMissingText(f.name);
+      }
     }
     EXPECT_EQ(run.result.err, d88::consoleText(err));
     if (c.out.empty() || c.out == recognised('A')) {
