@@ -16,12 +16,6 @@
 #include "scratch.h"
 #include "tool_texts.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -338,45 +332,13 @@ TEST(List, TheDiskTheJobActsOnIsTheFirstOfTheSet) {
 }
 
 #ifndef _WIN32
-// Runs the tool with standard output and error on a new terminal under the
-// given locale; returns what the terminal received.
+// What a run of the tool on a new terminal under the given locale shows.
 std::string runOnTerminal(const fs::path& workDir, const std::vector<std::string>& args,
                           const char* locale) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no terminal";
-  const std::string slave = ptsname(master);
-  std::vector<std::string> argvStrings{d88::toolPath()};
-  argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  argv.reserve(argvStrings.size() + 1);
-  for (std::string& a : argvStrings) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    const int fd = ::open(slave.c_str(), O_RDWR);
-    struct termios raw {};
-    if (fd < 0 || tcgetattr(fd, &raw) != 0) _exit(127);
-    cfmakeraw(&raw);  // the bytes as written, no CR added
-    tcsetattr(fd, TCSANOW, &raw);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    if (chdir(workDir.c_str()) != 0) _exit(127);
-    setenv("LC_ALL", locale, 1);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  std::string received;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;  // EIO once the tool has gone
-    received.append(buffer, static_cast<std::size_t>(n));
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  return received;
+  d88::RunOptions options;
+  options.terminal = true;
+  options.environment = {{"LC_ALL", locale}};
+  return d88::runProgram(workDir, d88::toolPath(), args, options).out;
 }
 
 TEST(Encoding, AUtf8TerminalGetsUtf8AndAPipeShiftJis) {
@@ -399,8 +361,8 @@ TEST(Encoding, AUtf8TerminalGetsUtf8AndAPipeShiftJis) {
   // Shift_JIS bytes.
   EXPECT_EQ(runOnTerminal(work, {image}, "C"), d88::kDiskBText + cuttingLines(d88::diskBFiles()));
   d88::RunOptions options;
-  const d88::RunResult piped =
-      d88::runProgram(work, "env", {"LC_ALL=C.UTF-8", d88::toolPath(), image}, options);
+  options.environment = {{"LC_ALL", "C.UTF-8"}};
+  const d88::RunResult piped = d88::runProgram(work, d88::toolPath(), {image}, options);
   EXPECT_EQ(piped.out, d88::kDiskBText + cuttingLines(d88::diskBFiles()));
 }
 #endif

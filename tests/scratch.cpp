@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -148,11 +149,30 @@ RunResult runProgram(const fs::path& workDir, const std::string& program,
   for (std::string& a : argvStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  int master = -1;
+  std::string terminal;
+  if (options.terminal) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+      throw std::runtime_error("no terminal");
+    }
+    terminal = ptsname(master);
+  }
+
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     int out = ::open(capture.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = ::open(capture.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (options.terminal) {
+      setsid();
+      out = err = ::open(terminal.c_str(), O_RDWR);
+      struct termios raw {};
+      if (out < 0 || tcgetattr(out, &raw) != 0) _exit(127);
+      cfmakeraw(&raw);
+      tcsetattr(out, TCSANOW, &raw);
+    }
+    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
     if (!options.stdoutPath.empty()) out = ::open(options.stdoutPath.c_str(), O_WRONLY);
     if (options.stdoutBrokenPipe) out = brokenPipe();
     if (options.stderrBrokenPipe) err = brokenPipe();
@@ -180,9 +200,21 @@ RunResult runProgram(const fs::path& workDir, const std::string& program,
     execvp(program.c_str(), argv.data());
     _exit(127);
   }
+  std::string received;
+  if (master >= 0) {
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(master, buffer, sizeof buffer)) > 0) {  // EIO once the tool has gone
+      received.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(master);
+  }
   int wstatus = 0;
   if (waitpid(pid, &wstatus, 0) != pid) throw std::runtime_error("waitpid failed");
-  return collect(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus), capture);
+  RunResult result =
+      collect(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus), capture);
+  if (master >= 0) result.out = received;
+  return result;
 }
 #endif
 

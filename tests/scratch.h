@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "d88_builder.h"
@@ -50,6 +51,10 @@ struct RunOptions {
   bool mergeOutput = false;       // standard error into standard output's capture
   int umask = -1;                 // the umask, if 0 or more
   int runAsUser = -1;             // run as this user and group ID (root only)
+  // Standard output and error on a new terminal (raw: no CR added), what it
+  // receives returned as `out`.
+  bool terminal = false;
+  std::vector<std::pair<std::string, std::string>> environment;  // variables to set
 };
 
 // The same for any program (found on PATH where `program` has no slash),
