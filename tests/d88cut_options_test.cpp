@@ -16,7 +16,6 @@
 #include "scratch.h"
 #include "tool_texts.h"
 
-
 namespace fs = std::filesystem;
 
 namespace {
