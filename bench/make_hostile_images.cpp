@@ -11,6 +11,9 @@
 //                 window), every sector the job reads placed at the
 //                 chain's end, and each track starting one record further
 //                 in, so that no two tracks share a walk.
+//   tracks164.d88 100 MiB: the same chain with all 164 tracks starting in
+//                 it, one record apart, for --list (which looks at every
+//                 track).
 //
 // The data bytes of the chain are zeros left as holes: the files are sparse.
 #include <cstdint>
@@ -79,19 +82,25 @@ std::int64_t writeChain(Writer& w, std::int64_t start, std::int64_t records, int
   return at;
 }
 
-// Writes a DISK B whose track 0 is the demo's and whose job tracks start at
-// a chain (the k-th job track `stagger` records into it); the disk's size is
-// `size` (the whole file).
+// Writes a DISK B whose track 0 is the demo's and whose job tracks (or, with
+// `allTracks`, all 164) start at a chain (the k-th `stagger` records into
+// it); the disk's size is `size` (the whole file).
 bool writeImage(const std::string& path, std::int64_t size, std::int64_t records, int spacing,
-                unsigned firstCount, unsigned otherCount, bool withTargets, int stagger = 0) {
+                unsigned firstCount, unsigned otherCount, bool withTargets, int stagger = 0,
+                bool allTracks = false) {
   d88::Disk label = d88::demoDiskB();
   label.tracks.erase(label.tracks.upper_bound(0), label.tracks.end());
   d88::Bytes head = label.build();
   const std::int64_t chainStart = static_cast<std::int64_t>(head.size());
   std::int64_t trackStart = chainStart;
-  for (const int track : kJobTracks) {
+  const auto point = [&](int track) {
     putLe32(head.data() + 0x20 + std::ptrdiff_t{4} * track, static_cast<std::uint32_t>(trackStart));
     trackStart += static_cast<std::int64_t>(stagger) * spacing;
+  };
+  if (allTracks) {
+    for (int track = 0; track < 164; ++track) point(track);
+  } else {
+    for (const int track : kJobTracks) point(track);
   }
   putLe32(head.data() + 0x1C, static_cast<std::uint32_t>(size));
 
@@ -120,7 +129,9 @@ int main(int argc, char* argv[]) {
                  65535, 1, false) &&
       writeImage(dir + "/sparse64k.d88", 100 * kMiB, room / (kRecordHeader + 65535),
                  kRecordHeader + 65535, 65535, 65535, true) &&
-      writeImage(dir + "/found4k.d88", 100 * kMiB, room / 4097, 4097, 65535, 65535, true, 1);
+      writeImage(dir + "/found4k.d88", 100 * kMiB, room / 4097, 4097, 65535, 65535, true, 1) &&
+      writeImage(dir + "/tracks164.d88", 100 * kMiB, room / 4097, 4097, 65535, 65535, false, 1,
+                 true);
   if (!ok) {
     std::fprintf(stderr, "cannot write the images in %s\n", dir.c_str());
     return 1;

@@ -183,13 +183,6 @@ int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* b
   return 0;
 }
 
-const std::vector<TrackRecord>& D88Image::trackRecords(int track) {
-  if (!usableTrack(track)) {
-    return noRecords;
-  }
-  return indexes.find(stream, trackStart(track), kMaxRecords)->records();
-}
-
 int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* buffer,
                           int length) {
   // 128 << n must be a positive int.

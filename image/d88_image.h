@@ -128,10 +128,6 @@ class D88Image {
   int diskSizeField() const { return diskSize; }
   // Whether track index `track` of the selected disk is usable.
   bool hasTrack(int track) const { return usableTrack(track); }
-  // The records of track index `track` as a walk finds them, in order:
-  // where each lies, its ID, count and data-size fields. Empty when the
-  // track is not usable. Valid until the next call on this object.
-  const std::vector<TrackRecord>& trackRecords(int track);
 
   // Reads the data of sector (c, h, r, n) in track index `track`, at most
   // maxLength bytes, into buffer. Returns the bytes delivered: the sector's
@@ -182,7 +178,6 @@ class D88Image {
   int media;
   int protect;
   bool beyondLastDisk;
-  std::vector<TrackRecord> noRecords;
   char name[kNameLength + 1];
 };
 

@@ -84,20 +84,31 @@ std::string protectName(int protect) {
   return text;
 }
 
+// At most this many records of a track are looked at: far more than any
+// real track holds, and a bound on what a crafted image can make the
+// listing read (every track of a 100 MiB image may start a walk of the
+// whole file).
+constexpr int kListedRecords = 1024;
+
 // The tracks present and the most common shape among them: records per
-// track and one data size for all of a track's records.
+// track and one sector size (128 << N) for all of a track's records. A
+// track of kListedRecords records or more counts among the others.
 void describeTracks() {
+  static unsigned char ids[4 * kListedRecords];
   int present = 0;
-  std::map<std::pair<int, int>, int> shapes;  // (records, data size) -> tracks
+  std::map<std::pair<int, int>, int> shapes;  // (records, sector size) -> tracks
   for (int track = 0; track < D88Image::kTrackCount; ++track) {
     if (!image.hasTrack(track)) continue;
     ++present;
-    const std::vector<TrackRecord>& records = image.trackRecords(track);
-    int size = records.empty() ? -1 : records.front().dataSize;
-    for (const TrackRecord& r : records) {
-      if (r.dataSize != size) size = -1;
+    const int records = image.readTrackIds(track, ids, static_cast<int>(sizeof ids)) / 4;
+    int size = -1;
+    if (records > 0 && records < kListedRecords && ids[3] <= 7) {
+      size = 128 << ids[3];
+      for (int i = 1; i < records; ++i) {
+        if (ids[4 * i + 3] != ids[3]) size = -1;
+      }
     }
-    ++shapes[{static_cast<int>(records.size()), size}];
+    ++shapes[{records, size}];
   }
   std::pair<int, int> common{0, -1};
   int most = 0;

@@ -4,7 +4,7 @@
 //
 //   PATH: SIZE bytes, N disks[ (more disk headers follow; only the first 64 are read)]
 //   disk K: offset O, size S, name "NAME", media M, write-protect W, T tracks
-//     sectors: T tracks x S x B bytes[, E other tracks]
+//     sectors: T tracks x R x B bytes[, E other tracks]
 //     label: "17 BYTES" DISK B
 //       VIZIVE  1024 complete     0a1b2c3d
 //       ZEDODA   768 short 512/768 4e5f6a7b
