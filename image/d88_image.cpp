@@ -216,25 +216,18 @@ int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* 
 }
 
 int D88Image::readTrackIds(int track, unsigned char* buffer, int length) {
-  D88Stream::Walk walk;  // NOLINT(cppcoreguidelines-pro-type-member-init): startWalk sets it up
-  if (!usableTrack(track) || !stream.startWalk(walk, trackStart(track))) {
+  if (!usableTrack(track) || length < 4) {
     return 0;
   }
+  // A walk of its own, no further than the entries that fit: a caller that
+  // asks for a few IDs never makes a long track be read in full.
+  const long fit = length / 4;
+  TrackIndex walk;
+  walk.build(stream, trackStart(track), fit < kMaxRecords ? fit : kMaxRecords);
   int written = 0;
-  for (long i = 0; i < kMaxRecords && length - written >= 4; ++i) {
-    const unsigned char* record = stream.header(walk);
-    if (record == nullptr) {
-      return written;
-    }
-    buffer[written] = record[kCylinderOffset];
-    buffer[written + 1] = record[kHeadOffset];
-    buffer[written + 2] = record[kRecordOffset];
-    buffer[written + 3] = record[kSizeCodeOffset];
+  for (const TrackRecord& record : walk.records()) {
+    std::memcpy(buffer + written, record.id, sizeof record.id);
     written += 4;
-    D88Stream::skipRecord(walk, static_cast<int>(readLe16(record + kDataSizeOffset)));
-    if (i == static_cast<long>(readLe16(record + kSectorCountOffset)) - 1) {
-      break;
-    }
   }
   return written;
 }

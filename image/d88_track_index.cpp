@@ -41,9 +41,9 @@ const TrackIndex* TrackIndexCache::find(D88Stream& stream, std::int64_t start, l
   TrackIndex& slot = slots[next];
   kept[next] = false;
   if (!slot.build(stream, start, maxRecords)) {
-    // An index cut short by an error would pass for a short track later.
-    scratch = slot;
-    return &scratch;
+    // An index cut short by an error would pass for a short track later:
+    // the slot is not kept, and the next walk overwrites it.
+    return &slot;
   }
   kept[next] = true;
   next = (next + 1) % kSlots;

@@ -47,8 +47,8 @@ class TrackIndexCache {
   static constexpr int kSlots = 4;
 
   // The index of the track at `start`, walked now if it is not kept (empty
-  // when the walk cannot start). After an I/O error the index returned is
-  // for this one lookup only.
+  // when the walk cannot start). Valid until the next call. After an I/O
+  // error the index returned is for this one lookup only.
   const TrackIndex* find(D88Stream& stream, std::int64_t start, long maxRecords);
   void clear();
 
@@ -56,7 +56,6 @@ class TrackIndexCache {
   TrackIndex slots[kSlots];
   bool kept[kSlots] = {};
   int next = 0;
-  TrackIndex scratch;
 };
 
 #endif  // D88CUT_IMAGE_D88_TRACK_INDEX_H

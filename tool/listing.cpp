@@ -90,16 +90,14 @@ std::string protectName(int protect) {
 // whole file).
 constexpr int kListedRecords = 1024;
 
-// The tracks present and the most common shape among them: records per
+// The `present` tracks and the most common shape among them: records per
 // track and one sector size (128 << N) for all of a track's records. A
 // track of kListedRecords records or more counts among the others.
-void describeTracks() {
+void describeTracks(int present) {
   static unsigned char ids[4 * kListedRecords];
-  int present = 0;
   std::map<std::pair<int, int>, int> shapes;  // (records, sector size) -> tracks
   for (int track = 0; track < D88Image::kTrackCount; ++track) {
     if (!image.hasTrack(track)) continue;
-    ++present;
     const int records = image.readTrackIds(track, ids, static_cast<int>(sizeof ids)) / 4;
     int size = -1;
     if (records > 0 && records < kListedRecords && ids[3] <= 7) {
@@ -185,7 +183,7 @@ bool listImage(const char* path) {
     const SetDisk set = recogniseSelectedDisk();
     if (image.ioError()) break;
     const std::string label = printableLabel();
-    describeTracks();
+    describeTracks(tracks);
     if (set == SetDisk::kNone) {
       line("  label: \"%s\" none", label.c_str());
       continue;

@@ -38,7 +38,6 @@ void installInterruptCleanup();
 
 // What the final name holds now.
 struct Existing {
-  bool present = false;   // something is there, to be replaced
   bool isImage = false;   // it is the image being read
   bool keepMode = false;  // a regular file whose permission bits `mode` the new file keeps
   unsigned mode = 0;

@@ -103,7 +103,6 @@ bool inspect(const char* name, Existing* existing, int* error) {
     *error = errno;
     return false;
   }
-  existing->present = true;
   if (S_ISDIR(info.st_mode)) {
     *error = EISDIR;
     return false;

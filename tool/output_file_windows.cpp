@@ -138,7 +138,6 @@ bool inspect(const char* name, Existing* existing, int* error) {
     *error = errnoOf(last);
     return false;
   }
-  existing->present = true;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     *error = EISDIR;
     return false;

@@ -14,8 +14,9 @@ int failureCount = 0;
 // The first error met writing standard output, 0 if none.
 int outputErrno = 0;
 
+// Keeps the reason of the first failed write to standard output.
 void noteOutputError() {
-  if (outputErrno == 0 && std::ferror(stdout) != 0) {
+  if (outputErrno == 0) {
     outputErrno = errno != 0 ? errno : EIO;
   }
 }
@@ -41,9 +42,6 @@ void say(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
   errno = 0;
   if (!writeText(stdout, text, arguments)) {
     noteOutputError();
-    if (outputErrno == 0) {
-      outputErrno = errno != 0 ? errno : EIO;
-    }
   }
   va_end(arguments);
 }
@@ -73,7 +71,6 @@ void resetFailures() {
 
 void finishOutput() {
   flushOutput();
-  noteOutputError();
   if (outputErrno != 0) {
     tell(kStdoutErrorMessage, std::strerror(outputErrno));
     ++failureCount;
