@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console.h"
+#include "utf16_windows.h"
 
 namespace {
 
@@ -19,14 +20,6 @@ bool isConsole(std::FILE* stream) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
-}
-
-std::wstring wide(const std::string& utf8) {
-  const int size = static_cast<int>(utf8.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), length);
-  return text;
 }
 
 // The printf result of a format and its arguments.
@@ -53,7 +46,7 @@ void setUpConsole() {
 
 bool writeText(std::FILE* stream, const Text& text, std::va_list arguments) {
   // The arguments are UTF-8, so the text is made in UTF-8 and converted.
-  const std::wstring utf16 = wide(formatted(text.utf8, arguments));
+  const std::wstring utf16 = widen(formatted(text.utf8, arguments));
   if (stream == stderr ? consoleErr : consoleOut) {
     std::fflush(stream);
     std::wstring lines;

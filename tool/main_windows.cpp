@@ -8,21 +8,7 @@
 #include <vector>
 
 #include "d88cut.h"
-
-namespace {
-
-std::string utf8(const wchar_t* wide) {
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) {
-    return std::string();
-  }
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
-  text.resize(static_cast<std::size_t>(length) - 1);
-  return text;
-}
-
-}  // namespace
+#include "utf16_windows.h"
 
 int wmain(int argc, wchar_t* argv[]) {
   std::vector<std::string> arguments;
@@ -30,7 +16,7 @@ int wmain(int argc, wchar_t* argv[]) {
   for (int i = 0; i < argc; ++i) {
     arguments.push_back(i == 1 && argc == 2 && std::wcscmp(argv[i], L"/?") == 0
                             ? std::string("--help")
-                            : utf8(argv[i]));
+                            : narrow(argv[i]));
   }
   std::vector<char*> pointers;
   pointers.reserve(arguments.size() + 1);

@@ -13,6 +13,7 @@
 
 #include "output_file.h"
 #include "temporary_name.h"
+#include "utf16_windows.h"
 
 namespace output {
 namespace {
@@ -52,18 +53,6 @@ int errnoOf(DWORD error) {
     default:
       return EIO;
   }
-}
-
-// The UTF-16 form of a UTF-8 path ("" if it is not UTF-8).
-std::wstring widen(const char* utf8) {
-  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
-  if (length <= 0) {
-    return std::wstring();
-  }
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, wide.data(), length);
-  wide.resize(static_cast<std::size_t>(length) - 1);
-  return wide;
 }
 
 // The volume and index of the file at `path` (a link itself, not its
