@@ -49,6 +49,9 @@ bool D88Image::open(const char* path) {
   if (!stream.open(path)) {
     return false;
   }
+  if (stream.ioError()) {
+    return true;  // a FIFO, a socket or a character device: not read at all
+  }
 
   // The scan reads only headers. A disk whose body is cut short still counts
   // once its header is there in full. Positions stay within 0..INT_MAX: a

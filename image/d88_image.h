@@ -96,9 +96,15 @@ class D88Image {
   // they are elsewhere): opens the file ("rb"), clears the disk list and the
   // selection and scans the file for up to kMaxDisks disk headers; false
   // when the file cannot be opened or cannot be read at all (then only the
-  // old stream is gone, and errno tells why). With a null path: clears the
+  // old stream is gone, and errno tells why). The open never waits: a
+  // FIFO, a socket or a character device is opened but not read, no disks
+  // and the I/O error ESPIPE set (ioError()). With a null path: clears the
   // disk list and the selection; always true.
   bool open(const char* path);
+  // The open file (for fstat of its descriptor: which file the image is,
+  // whatever its path names by now); null when none is open. Not for
+  // reading or seeking.
+  std::FILE* openFile() const { return stream.openFile(); }
 
   int diskCount() const { return count; }
   // Whether the file holds a further whole disk header after the

@@ -4,19 +4,27 @@
 #include <cerrno>
 #include <cstring>
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 
 #include <string>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
 // The platform differences of the stream: opening a path (UTF-8 on
-// Windows, whose narrow calls take the ANSI code page instead) and 64-bit
-// seeks and positions (POSIX builds get a 64-bit off_t from
-// _FILE_OFFSET_BITS=64, set by the build; Windows' long is 32 bits).
+// Windows, whose narrow calls take the ANSI code page instead) without
+// waiting and telling whether it is a file that can be read as an image
+// (`readable`: a regular file or a block device, not a FIFO, a socket or a
+// character device, which cannot seek or may never end), and 64-bit seeks
+// and positions (POSIX builds get a 64-bit off_t from _FILE_OFFSET_BITS=64,
+// set by the build; Windows' long is 32 bits).
 #ifdef _WIN32
-std::FILE* openForReading(const char* path) {
+std::FILE* openForReading(const char* path, bool* readable) {
   const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
   if (length <= 0) {
     errno = ENOENT;
@@ -24,14 +32,42 @@ std::FILE* openForReading(const char* path) {
   }
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(), length);
-  return _wfopen(wide.c_str(), L"rb");
+  std::FILE* file = _wfopen(wide.c_str(), L"rb");
+  if (file != nullptr) {
+    // A console (CON), a printer port or a pipe is no file on a disk.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    *readable = GetFileType(handle) == FILE_TYPE_DISK;
+  }
+  return file;
 }
 int seekAbsolute(std::FILE* file, std::int64_t target, int whence) {
   return _fseeki64(file, target, whence);
 }
 std::int64_t tellAbsolute(std::FILE* file) { return _ftelli64(file); }
 #else
-std::FILE* openForReading(const char* path) { return std::fopen(path, "rb"); }
+std::FILE* openForReading(const char* path, bool* readable) {
+  // O_NONBLOCK: opening a FIFO returns at once rather than waiting for a
+  // writer. Cleared again for a file that is read, so that reads wait for
+  // the data as they always do.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return nullptr;
+  }
+  struct stat info {};
+  bool ready = fstat(fd, &info) == 0;
+  if (ready) {
+    *readable = !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) && !S_ISCHR(info.st_mode);
+    const int flags = fcntl(fd, F_GETFL);
+    ready = !*readable || (flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0);
+  }
+  std::FILE* file = ready ? fdopen(fd, "rb") : nullptr;
+  if (file == nullptr) {
+    const int reason = errno;
+    ::close(fd);
+    errno = reason;
+  }
+  return file;
+}
 int seekAbsolute(std::FILE* file, std::int64_t target, int whence) {
   static_assert(sizeof(off_t) >= 8, "build with _FILE_OFFSET_BITS=64");
   return fseeko(file, static_cast<off_t>(target), whence);
@@ -43,11 +79,21 @@ std::int64_t tellAbsolute(std::FILE* file) { return ftello(file); }
 
 // buffer is left as it is: the stream fills it before anything reads it.
 D88Stream::D88Stream()  // NOLINT(cppcoreguidelines-pro-type-member-init)
-    : file(nullptr), position(-1), limit(kNoLimit), errorNumber(0) {}
+    : file(nullptr), position(-1), limit(kNoLimit), errorNumber(0), unreadable(false) {}
 
 D88Stream::~D88Stream() { close(); }
 
-bool D88Stream::open(const char* path) { return adopt(openForReading(path)); }
+bool D88Stream::open(const char* path) {
+  bool readable = true;
+  if (!adopt(openForReading(path, &readable))) {
+    return false;
+  }
+  if (!readable) {
+    unreadable = true;
+    fail(ESPIPE);
+  }
+  return true;
+}
 
 bool D88Stream::adopt(std::FILE* stream) {
   close();
@@ -59,6 +105,7 @@ bool D88Stream::adopt(std::FILE* stream) {
   position = 0;
   limit = kNoLimit;
   errorNumber = 0;
+  unreadable = false;
   return true;
 }
 
@@ -69,6 +116,7 @@ void D88Stream::close() {
   }
   position = -1;
   errorNumber = 0;
+  unreadable = false;
 }
 
 void D88Stream::fail(int number) {
@@ -93,6 +141,10 @@ bool D88Stream::seekTo(std::int64_t target) {
   if (file == nullptr || target < 0) {
     return false;
   }
+  if (unreadable) {
+    fail(ESPIPE);
+    return false;
+  }
   if (target == position) {
     return true;
   }
@@ -106,7 +158,7 @@ bool D88Stream::seekTo(std::int64_t target) {
 }
 
 std::int64_t D88Stream::size() {
-  if (file == nullptr) {
+  if (file == nullptr || unreadable) {
     return -1;
   }
   position = -1;

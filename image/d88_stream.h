@@ -46,7 +46,11 @@ class D88Stream {
   D88Stream& operator=(D88Stream&&) = delete;
 
   // Opens the file for binary reading, at position 0, with no limit and no
-  // error. Closes any file already open first.
+  // error. Closes any file already open first. The open never waits (a FIFO
+  // without a writer), and a file that is not a regular file or a block
+  // device (a FIFO, a socket, a character device such as a terminal) is
+  // never read: it stays open, with the I/O error ESPIPE set for good, and
+  // every seek and read fails.
   bool open(const char* path);
   // Takes over a stream already open for binary reading, as open() would
   // set it up: one of the caller's own making, such as a stream that fails
@@ -54,6 +58,9 @@ class D88Stream {
   bool adopt(std::FILE* stream);
   void close();
   bool isOpen() const { return file != nullptr; }
+  // The open file, for a caller that asks the system about it (fstat of
+  // its descriptor); null when none is open. Not for reading or seeking.
+  std::FILE* openFile() const { return file; }
 
   // Reads end at file offset `end` as if the file ended there.
   void setLimit(std::int64_t end) { limit = end; }
@@ -98,6 +105,7 @@ class D88Stream {
   std::int64_t position;
   std::int64_t limit;
   int errorNumber;  // 0: no I/O error
+  bool unreadable;  // a FIFO, socket or character device: never read
   // The C library sizes a buffer it allocates itself as it likes, whatever
   // size is asked for: this one is the stream's.
   char buffer[kBufferSize];

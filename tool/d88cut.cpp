@@ -86,7 +86,7 @@ int cutImage(const char* imagePath, const char* directory) {
     tell(kOpenReasonMessage, imagePath, std::strerror(reason));
     return 1;
   }
-  output::rememberImage(imagePath);
+  output::rememberImage(image.openFile());
   int error = 0;
   if (directory != nullptr) {
     if (!output::makeDirectory(directory, &error)) {
@@ -113,7 +113,7 @@ int runD88cut(int argc, char* argv[]) {
   setUpConsole();
   static bool cleanupInstalled = false;
   if (!cleanupInstalled) {
-    output::installInterruptCleanup();
+    output::installSignalHandling();
     cleanupInstalled = true;
   }
   resetFailures();

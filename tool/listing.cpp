@@ -210,6 +210,9 @@ bool listImage(const char* path) {
 int listImages(const std::vector<const char*>& images) {
   bool allRead = true;
   for (const char* path : images) {
+    // Standard output is all a listing makes: once it cannot be written
+    // (a closed pipe, as `| head` leaves it), the rest is not read.
+    if (outputFailed()) break;
     allRead = listImage(path) && allRead;
   }
   image.open(nullptr);

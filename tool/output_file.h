@@ -7,6 +7,7 @@
 #define D88CUT_TOOL_OUTPUT_FILE_H
 
 #include <cstdint>
+#include <cstdio>
 
 namespace output {
 
@@ -26,20 +27,28 @@ bool makeDirectory(const char* path, int* error);
 // with *error set.
 bool enterDirectory(const char* path, int* error);
 
-// Remembers which file the image is, so that no output replaces it. A path
-// that cannot be looked at is remembered as no file.
-void rememberImage(const char* imagePath);
+// Remembers which file the open image is, so that no output replaces it:
+// taken from the open stream itself, not from its path, which may name
+// another file by now. A stream the system cannot tell about is remembered
+// as no file.
+void rememberImage(std::FILE* image);
 
-// Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE (Ctrl-C and Ctrl-Break on
-// Windows) remove the temporary file being written before the tool ends as
-// the signal would end it. A signal ignored when the tool starts stays
-// ignored. Once per process.
-void installInterruptCleanup();
+// Makes SIGINT, SIGTERM and SIGHUP (Ctrl-C, Ctrl-Break and closing the
+// console on Windows) remove the temporary file being written before the
+// tool ends as the signal would end it; a signal ignored when the tool
+// starts stays ignored. On POSIX, also ignores SIGPIPE and SIGXFSZ for the
+// whole run: a write to a closed pipe or past the file-size limit then
+// fails (EPIPE, EFBIG) and is reported like any other failed write, and
+// the other files are still cut. Once per process.
+void installSignalHandling();
 
 // What the final name holds now.
 struct Existing {
-  bool isImage = false;   // it is the image being read
-  bool keepMode = false;  // a regular file whose permission bits `mode` the new file keeps
+  bool isImage = false;  // it is the image being read
+  // A regular file whose `mode` the new file keeps: its permission bits
+  // (0777, never the set-user-ID, set-group-ID or sticky bit) on POSIX, its
+  // hidden, system, archive and not-content-indexed attributes on Windows.
+  bool keepMode = false;
   unsigned mode = 0;
 };
 
@@ -53,6 +62,10 @@ bool inspect(const char* name, Existing* existing, int* error);
 // path to `path` (kMaxPathLength bytes). Its permission bits are those a
 // new file gets ("wb" and the umask), or private until finish() gives it
 // the old file's. kNoHandle with *error set on failure.
+//
+// The interrupt cleanup always knows exactly whether the temporary exists:
+// the signals are held off from before it is created until that is
+// recorded, and again while finish() renames it and discard() removes it.
 Handle createTemporary(const char* name, const Existing& existing, char* path, int* error);
 
 // Writes all `length` bytes; false with *error set.

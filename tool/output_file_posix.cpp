@@ -1,12 +1,13 @@
 // Writing an output file on POSIX systems: an exclusive open of a random
 // name beside the final one, rename(2) over it, signal handlers that remove
-// the temporary.
+// the temporary, SIGPIPE and SIGXFSZ ignored.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -23,9 +24,29 @@ dev_t imageDevice = 0;
 ino_t imageInode = 0;
 
 // The temporary being written, for the signal handler: its path is stored
-// before the file is created, and `active` set once it exists.
+// before the file is created, and `active` set once it exists. Both change
+// only while the cleanup signals are held off (HeldSignals), so that the
+// handler never runs between a change of the file and that of the flag.
 char activePath[kMaxPathLength];
 volatile sig_atomic_t active = 0;
+
+// The signals whose handler removes the temporary.
+sigset_t cleanupSignals;
+
+// Holds off the cleanup signals for its lifetime; one that arrives
+// meanwhile is handled when it ends, with the flag telling the truth.
+class HeldSignals {
+ public:
+  HeldSignals() { sigprocmask(SIG_BLOCK, &cleanupSignals, &saved); }
+  ~HeldSignals() { sigprocmask(SIG_SETMASK, &saved, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+  HeldSignals(HeldSignals&&) = delete;
+  HeldSignals& operator=(HeldSignals&&) = delete;
+
+ private:
+  sigset_t saved{};
+};
 
 // A 64-bit value nobody can predict: a generator (splitmix64) seeded once
 // from the system's entropy, with the clock and process as a fallback.
@@ -45,6 +66,7 @@ std::uint64_t nextRandom() {
   return z ^ (z >> 31);
 }
 
+// Async-signal-safe: unlink(2) and raise(3) only.
 extern "C" void removeTemporaryAndDie(int signalNumber) {
   if (active != 0) {
     unlink(activePath);
@@ -72,15 +94,23 @@ bool enterDirectory(const char* path, int* error) {
   return false;
 }
 
-void rememberImage(const char* imagePath) {
+void rememberImage(std::FILE* image) {
   struct stat info {};
-  imageKnown = stat(imagePath, &info) == 0;
+  imageKnown = image != nullptr && fstat(fileno(image), &info) == 0;
   imageDevice = info.st_dev;
   imageInode = info.st_ino;
 }
 
-void installInterruptCleanup() {
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+void installSignalHandling() {
+  // A closed pipe on standard output or error, or the file-size limit, is
+  // a failed write the tool reports; it must not end the run.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  sigemptyset(&cleanupSignals);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaddset(&cleanupSignals, signalNumber);
+  }
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction old {};
     if (sigaction(signalNumber, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) {
       continue;
@@ -88,7 +118,7 @@ void installInterruptCleanup() {
     struct sigaction action {};
     action.sa_handler = removeTemporaryAndDie;
     action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = cleanupSignals;  // one cleanup at a time
     sigaction(signalNumber, &action, nullptr);
   }
 }
@@ -118,8 +148,11 @@ bool inspect(const char* name, Existing* existing, int* error) {
       *error = errno;
       return false;
     }
+    // The permission bits only: a set-ID or sticky bit planted on a file
+    // in a directory others may write must not reach a file of this user's
+    // (or root's) with the image's bytes in it, as cp and install do.
     existing->keepMode = true;
-    existing->mode = static_cast<unsigned>(info.st_mode) & 07777U;
+    existing->mode = static_cast<unsigned>(info.st_mode) & 0777U;
   }
   return true;
 }
@@ -133,14 +166,22 @@ Handle createTemporary(const char* name, const Existing& existing, char* path, i
       *error = ENAMETOOLONG;
       return kNoHandle;
     }
-    std::memcpy(activePath, path, kMaxPathLength);
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    int fd = -1;
+    int openError = 0;
+    {
+      const HeldSignals held;
+      std::memcpy(activePath, path, kMaxPathLength);
+      fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      openError = errno;
+      if (fd >= 0) {
+        active = 1;
+      }
+    }
     if (fd >= 0) {
-      active = 1;
       return fd;
     }
-    if (errno != EEXIST) {
-      *error = errno;
+    if (openError != EEXIST) {
+      *error = openError;
       return kNoHandle;
     }
   }
@@ -181,6 +222,7 @@ bool finish(Handle handle, const char* path, const char* name, const Existing& e
     *closeFailed = true;
     return false;
   }
+  const HeldSignals held;
   if (std::rename(path, name) != 0) {
     *error = errno;
     return false;
@@ -193,6 +235,7 @@ void discard(Handle handle, const char* path) {
   if (handle != kNoHandle) {
     ::close(static_cast<int>(handle));
   }
+  const HeldSignals held;
   unlink(path);
   active = 0;
 }

@@ -1,9 +1,11 @@
 // Writing an output file on Windows: CreateFile with CREATE_NEW for the
 // temporary, MoveFileEx with MOVEFILE_REPLACE_EXISTING over the final name,
-// a console control handler that removes the temporary on Ctrl-C.
+// a console control handler that removes the temporary on Ctrl-C. Every
+// path goes through the wide (UTF-16) calls.
 #ifndef _CRT_RAND_S
 #define _CRT_RAND_S  // rand_s: the system's random numbers
 #endif
+#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -22,10 +24,27 @@ bool imageKnown = false;
 BY_HANDLE_FILE_INFORMATION imageInfo;
 
 // The temporary being written, for the control handler, which runs on a
-// thread of its own: its path is stored before the file is created, and
-// `active` set once it exists.
-char activePath[kMaxPathLength];
-volatile LONG active = 0;
+// thread of its own. The lock is held while the temporary is created,
+// renamed or removed and `active` set to match, so the handler never sees
+// one without the other; the handler takes it and keeps it, so that no
+// temporary is made after it has looked, while the process ends.
+SRWLOCK cleanupLock = SRWLOCK_INIT;
+wchar_t activePath[kMaxPathLength];
+bool active = false;
+
+// The attributes a replaced file hands on to the new one.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+class Locked {
+ public:
+  Locked() { AcquireSRWLockExclusive(&cleanupLock); }
+  ~Locked() { ReleaseSRWLockExclusive(&cleanupLock); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+  Locked(Locked&&) = delete;
+  Locked& operator=(Locked&&) = delete;
+};
 
 int errnoOf(DWORD error) {
   switch (error) {
@@ -56,10 +75,9 @@ int errnoOf(DWORD error) {
 }
 
 // The volume and index of the file at `path` (a link itself, not its
-// target, with `ofLink`).
-bool identify(const char* path, bool ofLink, BY_HANDLE_FILE_INFORMATION* info) {
-  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (ofLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  const std::wstring wide = widen(path);
+// target).
+bool identify(const std::wstring& wide, BY_HANDLE_FILE_INFORMATION* info) {
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
   HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -72,10 +90,11 @@ bool identify(const char* path, bool ofLink, BY_HANDLE_FILE_INFORMATION* info) {
 
 BOOL WINAPI removeTemporary(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-    if (active != 0) {
+    AcquireSRWLockExclusive(&cleanupLock);  // never released: the process ends
+    if (active) {
       // The temporary is open with FILE_SHARE_DELETE: it goes as soon as
       // the process's handle closes.
-      DeleteFileA(activePath);
+      DeleteFileW(activePath);
     }
   }
   return FALSE;  // then the default: the process ends
@@ -112,13 +131,19 @@ bool enterDirectory(const char* path, int* error) {
   return false;
 }
 
-void rememberImage(const char* imagePath) { imageKnown = identify(imagePath, false, &imageInfo); }
+void rememberImage(std::FILE* image) {
+  const auto handle =
+      image != nullptr ? reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(image))) : nullptr;
+  imageKnown = handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+               GetFileInformationByHandle(handle, &imageInfo) != 0;
+}
 
-void installInterruptCleanup() { SetConsoleCtrlHandler(removeTemporary, TRUE); }
+void installSignalHandling() { SetConsoleCtrlHandler(removeTemporary, TRUE); }
 
 bool inspect(const char* name, Existing* existing, int* error) {
   *existing = Existing{};
-  const DWORD attributes = GetFileAttributesA(name);
+  const std::wstring wide = widen(name);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD last = GetLastError();
     if (last == ERROR_FILE_NOT_FOUND) {
@@ -132,7 +157,7 @@ bool inspect(const char* name, Existing* existing, int* error) {
     return false;
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (imageKnown && identify(name, true, &info) &&
+  if (imageKnown && identify(wide, &info) &&
       info.dwVolumeSerialNumber == imageInfo.dwVolumeSerialNumber &&
       info.nFileIndexHigh == imageInfo.nFileIndexHigh &&
       info.nFileIndexLow == imageInfo.nFileIndexLow) {
@@ -141,28 +166,46 @@ bool inspect(const char* name, Existing* existing, int* error) {
   }
   // A read-only file is refused, as an open for writing would refuse it. A
   // link is replaced itself, so its own attribute is what counts.
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
-      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    *error = EACCES;
-    return false;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      *error = EACCES;
+      return false;
+    }
+    // What Windows keeps of a file, besides its name, is its attributes:
+    // the new file gets them (the access list is the folder's, as for any
+    // new file).
+    existing->keepMode = true;
+    existing->mode = attributes & kKeptAttributes;
   }
   return true;
 }
 
-Handle createTemporary(const char* name, const Existing& /*existing*/, char* path, int* error) {
+Handle createTemporary(const char* name, const Existing& existing, char* path, int* error) {
+  const DWORD attributes =
+      existing.keepMode && existing.mode != 0 ? existing.mode : FILE_ATTRIBUTE_NORMAL;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     if (!temporaryName(name, nextRandom(), path, kMaxPathLength)) {
       *error = ENAMETOOLONG;
       return kNoHandle;
     }
-    std::memcpy(activePath, path, kMaxPathLength);
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring wide = widen(path);
+    if (wide.size() >= static_cast<std::size_t>(kMaxPathLength)) {
+      *error = ENAMETOOLONG;
+      return kNoHandle;
+    }
+    HANDLE file = INVALID_HANDLE_VALUE;
+    DWORD last = 0;
+    {
+      const Locked locked;
+      std::memcpy(activePath, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+      file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                         nullptr, CREATE_NEW, attributes, nullptr);
+      last = GetLastError();
+      active = file != INVALID_HANDLE_VALUE;
+    }
     if (file != INVALID_HANDLE_VALUE) {
-      InterlockedExchange(&active, 1);
       return reinterpret_cast<Handle>(file);
     }
-    const DWORD last = GetLastError();
     if (last != ERROR_FILE_EXISTS && last != ERROR_ALREADY_EXISTS) {
       *error = errnoOf(last);
       return kNoHandle;
@@ -195,11 +238,14 @@ bool finish(Handle handle, const char* path, const char* name, const Existing& /
     *closeFailed = true;
     return false;
   }
-  if (MoveFileExA(path, name, MOVEFILE_REPLACE_EXISTING) == 0) {
+  const std::wstring from = widen(path);
+  const std::wstring to = widen(name);
+  const Locked locked;
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
     *error = errnoOf(GetLastError());
     return false;
   }
-  InterlockedExchange(&active, 0);
+  active = false;
   return true;
 }
 
@@ -207,8 +253,10 @@ void discard(Handle handle, const char* path) {
   if (handle != kNoHandle) {
     CloseHandle(reinterpret_cast<HANDLE>(handle));
   }
-  DeleteFileA(path);
-  InterlockedExchange(&active, 0);
+  const std::wstring wide = widen(path);
+  const Locked locked;
+  DeleteFileW(wide.c_str());
+  active = false;
 }
 
 }  // namespace output

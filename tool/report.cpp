@@ -13,6 +13,9 @@ namespace {
 int failureCount = 0;
 // The first error met writing standard output, 0 if none.
 int outputErrno = 0;
+// Whether a write to standard error failed (a closed pipe, a full disk):
+// nothing can tell it, but the run must not end as if all were said.
+bool errorStreamFailed = false;
 
 // Keeps the reason of the first failed write to standard output.
 void noteOutputError() {
@@ -30,7 +33,9 @@ void flushOutput() {
 
 void vtell(const Text& text, std::va_list arguments) {
   flushOutput();
-  writeText(stderr, text, arguments);
+  if (!writeText(stderr, text, arguments)) {
+    errorStreamFailed = true;
+  }
 }
 
 }  // namespace
@@ -61,12 +66,16 @@ void fail(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
   ++failureCount;
 }
 
-int failures() { return failureCount; }
+int failures() { return failureCount + (errorStreamFailed ? 1 : 0); }
+
+bool outputFailed() { return outputErrno != 0; }
 
 void resetFailures() {
   failureCount = 0;
   outputErrno = 0;
+  errorStreamFailed = false;
   std::clearerr(stdout);
+  std::clearerr(stderr);
 }
 
 void finishOutput() {

@@ -16,8 +16,12 @@ void tell(Text text, ...);
 // The same, counted as a failure: the run ends with status 1.
 void fail(Text text, ...);
 
+// The failures so far; a failed write to standard error counts as one.
 int failures();
 void resetFailures();
+
+// Whether a write to standard output has failed in this run.
+bool outputFailed();
 
 // Flushes standard output at the end of a run; a write error there (from
 // this flush or any before) is reported once and counted as a failure.
