@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <optional>
-#include <thread>
+#include <utility>
 
 #include "d88_builder.h"
 #include "d88_image.h"
@@ -16,7 +16,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <csignal>
 #endif
 
 namespace {
@@ -445,34 +444,38 @@ TEST(WalkLimit, AWalkEndsAfterTheMostRecordsACountCanDescribe) {
 }
 
 #ifndef _WIN32
-// A stream that cannot seek (a pipe): the first header is read where the
-// stream starts, but every later position needs a seek, which fails, so no
-// read takes bytes from wherever the stream happens to be.
-TEST(SeekFailure, APipeGivesOnlyWhatNeedsNoSeek) {
+// A FIFO (a writer holding it with a disk header in it, or none at all,
+// where a plain open would wait for one) or a character device: opened at
+// once and never read, no disks and the error told, so that nothing is
+// taken from wherever such a stream happens to be.
+TEST(SeekFailure, AFifoOrADeviceIsOpenedAtOnceAndNeverRead) {
   d88::ScratchDir dir;
   const std::string fifo = (dir.path() / "pipe.d88").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const Bytes header = d88::formattedDisk(1, 1).build();
-  std::signal(SIGPIPE, SIG_IGN);
-  std::thread writer([&] {
-    const int fd = ::open(fifo.c_str(), O_WRONLY);
-    if (fd != -1) {
-      const ssize_t written = ::write(fd, header.data(), header.size());
-      static_cast<void>(written);
-      ::close(fd);
+  const std::pair<std::string, bool> cases[] = {{fifo, false}, {fifo, true}, {"/dev/null", false}};
+  for (const auto& [path, withWriter] : cases) {
+    SCOPED_TRACE(path + (withWriter ? ", with a writer" : ""));
+    int writer = -1;
+    if (withWriter) {
+      writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+      ASSERT_GE(writer, 0);
+      const auto length = static_cast<ssize_t>(header.size());
+      ASSERT_EQ(::write(writer, header.data(), header.size()), length);
     }
-  });
-  D88Image image;
-  const bool opened = image.open(fifo.c_str());
-  writer.join();
-  ASSERT_TRUE(opened);
-  EXPECT_EQ(image.diskCount(), 1);
-  EXPECT_FALSE(image.selectDisk(0));
-  unsigned char buffer[256];
-  EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);
-  // Not a file without more disks: an error the caller can tell.
-  ASSERT_TRUE(image.ioError());
-  EXPECT_STREQ(image.ioErrorReason(), std::strerror(ESPIPE));
+    D88Image image;
+    ASSERT_TRUE(image.open(path.c_str()));
+    EXPECT_NE(image.openFile(), nullptr);
+    EXPECT_EQ(image.diskCount(), 0);
+    EXPECT_EQ(image.fileSize(), -1);
+    ASSERT_TRUE(image.ioError());
+    EXPECT_STREQ(image.ioErrorReason(), std::strerror(ESPIPE));
+    image.clearIoError();
+    EXPECT_FALSE(image.selectDisk(0));
+    unsigned char buffer[256];
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 0);
+    if (writer >= 0) ::close(writer);
+  }
 }
 #endif
 

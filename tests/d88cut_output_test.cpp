@@ -20,9 +20,14 @@
 #include "tool_texts.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 #endif
 
 namespace fs = std::filesystem;
@@ -234,39 +239,117 @@ mode_t modeOf(const fs::path& path) {
   return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-TEST(Output, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
+// Runs `job` in a child process as user and group `id` (root only); its
+// result, or -1 when the child could not become that user.
+int asUser(int id, const std::function<int()>& job) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(id)) != 0 ||
+        setuid(static_cast<uid_t>(id)) != 0) {
+      _exit(255);
+    }
+    _exit(job());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
+constexpr int kOtherUser = 65534;
+
+// A replaced file keeps its permission bits and nothing more: a set-ID or
+// sticky bit never reaches the new file. A file the user may not write is
+// refused, but root may write any.
+TEST(Output, NewFilesFollowTheUmaskAndReplacedOnesKeepOnlyTheirPermissionBits) {
   struct Case {
     int umask;
     mode_t existing;  // 0: no file there before
     mode_t expected;
   };
   for (const Case c : {Case{022, 0, 0644}, Case{077, 0, 0600}, Case{027, 0, 0640},
-                       Case{022, 0600, 0600}, Case{077, 0664, 0664}, Case{022, 0444, 0444}}) {
+                       Case{022, 0600, 0600}, Case{077, 0664, 0664}, Case{022, 0444, 0444},
+                       Case{022, 04755, 0755}, Case{022, 02775, 0775}, Case{022, 01777, 0777},
+                       Case{022, 06777, 0777}}) {
     SCOPED_TRACE("umask " + std::to_string(c.umask) + ", existing " + std::to_string(c.existing));
     Workspace s;
+    const Bytes old = {'o', 'l', 'd'};
     if (c.existing != 0) {
-      d88::writeFile((s.work / "MA000").string(), Bytes{'o', 'l', 'd'});
+      d88::writeFile((s.work / "MA000").string(), old);
       ASSERT_EQ(chmod((s.work / "MA000").c_str(), c.existing), 0);
+      ASSERT_EQ(modeOf(s.work / "MA000"), c.existing) << "the file system keeps no such mode";
     }
     d88::RunOptions options;
     options.umask = c.umask;
     const d88::RunResult run = d88::runProgram(s.work, d88::toolPath(), {s.image}, options);
-    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(modeOf(s.work / "MA000"), c.expected);
-    expectCut(s.work, false);
+    if (c.existing != 0 && (c.existing & 0200) == 0 && geteuid() != 0) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, d88::createErrorText("MA000", std::strerror(EACCES)));
+      EXPECT_EQ(d88::readFile((s.work / "MA000").string()), old);
+      expectCut(s.work, false, false, {"MA000"});
+    } else {
+      EXPECT_EQ(run.status, 0) << run.err;
+      expectCut(s.work, false);
+    }
   }
+}
+
+// Another user plants a set-ID file at a catalogue name in a directory both
+// may write; root's run must not turn it into a set-ID file of root's.
+TEST(Output, ASetIdFilePlantedByAnotherUserBecomesAPlainFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant the file as another user";
+  Workspace s;
+  ASSERT_EQ(chmod(s.work.c_str(), 01777), 0);
+  const std::string planted = (s.work / "VIZIVE").string();
+  ASSERT_EQ(asUser(kOtherUser,
+                   [&] {
+                     const int fd = ::open(planted.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                     return fd >= 0 && fchmod(fd, 06777) == 0 && ::close(fd) == 0 ? 0 : 1;
+                   }),
+            0);
+  struct stat before {};
+  ASSERT_EQ(stat(planted.c_str(), &before), 0);
+  ASSERT_EQ(before.st_uid, static_cast<uid_t>(kOtherUser));
+  ASSERT_EQ(before.st_mode & 07777, 06777U);
+  const d88::RunResult run = d88::runTool(s.work, {s.image});
+  EXPECT_EQ(run.status, 0) << run.err;
+  struct stat after {};
+  ASSERT_EQ(stat(planted.c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, 0U);
+  EXPECT_EQ(after.st_mode & 07777, 0777U);
+  expectCut(s.work, false);
 }
 
 TEST(Output, AFileTheUserMayNotWriteIsNotReplaced) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as another user";
   Workspace s;
+  // The build tree may sit where the other user cannot go (a checkout in a
+  // private home directory): run a copy of the tool from the scratch
+  // directory.
+  const fs::path bin = s.dir.path() / "bin";
+  fs::create_directory(bin);
+  const fs::path tool = bin / "d88cut";
+  fs::copy_file(d88::toolPath(), tool);
+  ASSERT_EQ(chmod(s.dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(bin.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(s.image.c_str(), 0644), 0);
   ASSERT_EQ(chmod(s.work.c_str(), 0777), 0);
+  if (asUser(kOtherUser, [&] {
+        return access(tool.c_str(), X_OK) == 0 && access(s.image.c_str(), R_OK) == 0 &&
+                       access(s.work.c_str(), W_OK | X_OK) == 0
+                   ? 0
+                   : 1;
+      }) != 0) {
+    GTEST_SKIP() << "user " << kOtherUser << " cannot reach " << s.dir.path()
+                 << " (a private temporary directory)";
+  }
   const Bytes old = {'o', 'l', 'd'};
   d88::writeFile((s.work / "VIZIVE").string(), old);
   ASSERT_EQ(chmod((s.work / "VIZIVE").c_str(), 0444), 0);
   d88::RunOptions options;
-  options.runAsUser = 65534;
-  const d88::RunResult run = d88::runProgram(s.work, d88::toolPath(), {s.image}, options);
+  options.runAsUser = kOtherUser;
+  const d88::RunResult run = d88::runProgram(s.work, tool.string(), {s.image}, options);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, d88::createErrorText("VIZIVE", std::strerror(EACCES)));
   EXPECT_EQ(d88::readFile((s.work / "VIZIVE").string()), old);
@@ -274,20 +357,21 @@ TEST(Output, AFileTheUserMayNotWriteIsNotReplaced) {
 }
 
 TEST(Output, AKilledRunLeavesOldOrCompleteFilesAndOneTemporaryAtMost) {
+  if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
   Workspace s;
-  // Old files from the other image, then a run killed by SIGXFSZ (at its
-  // default) when BACKUP's 1,792 bytes pass a 1,024-byte limit.
+  // Old files from the other image, then a run killed outright (SIGKILL,
+  // which nothing can catch) right after its third write, BACKUP's.
   ASSERT_EQ(d88::runTool(s.work, {s.dir.put("old.d88", diskB(true))}).status, 0);
   for (const bool withOldFiles : {true, false}) {
     SCOPED_TRACE(withOldFiles ? "over old files" : "into an empty directory");
     if (!withOldFiles) {
       for (const auto& entry : fs::directory_iterator(s.work)) fs::remove(entry.path());
     }
-    d88::RunOptions options;
-    options.fileSizeLimit = 1024;
-    options.fileSizeSignal = true;
-    const d88::RunResult run = d88::runProgram(s.work, d88::toolPath(), {s.image}, options);
-    EXPECT_EQ(run.status, 128 + SIGXFSZ);
+    const d88::RunResult run = d88::runProgram(
+        s.work, "strace",
+        {"-f", "-o", "/dev/null", "-e", "trace=write", "-e", "inject=write:signal=SIGKILL:when=3",
+         d88::toolPath(), s.image});
+    EXPECT_EQ(run.status, 128 + SIGKILL);
     int temporaries = 0;
     std::vector<std::string> temporaryNames;
     for (const auto& entry : fs::directory_iterator(s.work)) {
@@ -318,23 +402,79 @@ TEST(Output, AKilledRunLeavesOldOrCompleteFilesAndOneTemporaryAtMost) {
   }
 }
 
-TEST(Output, AnInterruptedRunRemovesItsTemporary) {
-  // BACKUP cannot be written past a 1,024-byte limit (SIGXFSZ ignored);
-  // telling it on standard error, a pipe nobody reads, raises SIGPIPE.
+// A file-size limit (ulimit -f) with SIGXFSZ at its default: each file past
+// it is that file's write error, its temporary removed (an old file of its
+// name stays), and every other file is still cut.
+TEST(Output, AFilePastTheSizeLimitIsAWriteErrorAndTheRestAreCut) {
   Workspace s;
-  d88::RunOptions options;
-  options.fileSizeLimit = 1024;
-  options.stderrBrokenPipe = true;
-  const d88::RunResult run = d88::runProgram(s.work, d88::toolPath(), {s.image}, options);
-  EXPECT_EQ(run.status, 128 + SIGPIPE);
-  std::vector<std::string> rest;
-  bool past = false;
-  for (const d88::ExpectedFile& f : d88::diskBFiles()) {
-    past = past || f.name == "BACKUP";
-    if (past) rest.push_back(f.name);
+  ASSERT_EQ(d88::runTool(s.work, {s.dir.put("old.d88", diskB(true))}).status, 0);
+  for (const bool withOldFiles : {true, false}) {
+    SCOPED_TRACE(withOldFiles ? "over old files" : "into an empty directory");
+    if (!withOldFiles) {
+      for (const auto& entry : fs::directory_iterator(s.work)) fs::remove(entry.path());
+    }
+    d88::RunOptions options;
+    // 2,048 bytes: room for the messages on standard error (a file here,
+    // under the same limit), not for the 3,072-byte files.
+    options.fileSizeLimit = 2048;
+    options.fileSizeSignal = true;
+    const d88::RunResult run = d88::runProgram(s.work, d88::toolPath(), {s.image}, options);
+    EXPECT_EQ(run.status, 1);
+    std::string told;
+    std::vector<std::string> tooLarge;
+    for (const d88::ExpectedFile& f : d88::diskBFiles()) {
+      if (d88::expectedBytes(f).size() <= 2048) continue;
+      tooLarge.push_back(f.name);
+      told += d88::writeErrorText(f.name, std::strerror(EFBIG));
+      if (withOldFiles) {
+        EXPECT_EQ(
+            d88::firstDifference(expected(f, true), d88::readFile((s.work / f.name).string())), "")
+            << f.name;
+      } else {
+        EXPECT_FALSE(fs::exists(s.work / f.name)) << f.name;
+      }
+    }
+    EXPECT_EQ(tooLarge.size(), 20U);  // MA000 to MB009
+    EXPECT_EQ(run.err, told);
+    expectCut(s.work, false, false, tooLarge);
   }
-  expectCut(s.work, false, false, rest);
-  for (const std::string& name : rest) EXPECT_FALSE(fs::exists(s.work / name)) << name;
+}
+
+// Whether the tool ends by the signal that strace sends it when the n-th
+// call of `call` returns, or runs to its end (n is past its last such call).
+d88::RunResult runSignalledAt(const Workspace& s, const std::string& call, int n, int sig) {
+  return d88::runProgram(s.work, "strace",
+                         {"-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                          "inject=" + call + ":signal=" + std::to_string(sig) +
+                              ":when=" + std::to_string(n),
+                          d88::toolPath(), s.image});
+}
+
+// A signal that arrives while a temporary is being created (the open in the
+// kernel) or renamed: whichever it lands in, the tool removes the temporary
+// and ends by the signal, and each name holds its old file or the new one.
+TEST(Output, ASignalAtAnyOpenOrRenameLeavesNoTemporary) {
+  if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (const std::string call : {"openat", "rename"}) {
+    Workspace s;
+    const std::string old = s.dir.put("old.d88", diskB(true));
+    int killed = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(call + " number " + std::to_string(n));
+      ASSERT_LT(n, 200) << "the tool never ran to its end";
+      ASSERT_EQ(d88::runTool(s.work, {old}).status, 0);
+      const int sig = signals[n % 3];
+      const d88::RunResult run = runSignalledAt(s, call, n, sig);
+      expectCut(s.work, false, true);
+      if (HasFailure()) return;
+      if (run.status == 0) break;
+      ASSERT_EQ(run.status, 128 + sig) << run.err;
+      ++killed;
+    }
+    // Every one of the 23 temporaries' opens and renames was hit.
+    EXPECT_GE(killed, 23) << call;
+  }
 }
 
 // A signal that arrives while a file is being written: strace holds the
@@ -372,47 +512,98 @@ TEST(Output, ASignalMidWriteRemovesTheTemporary) {
   }
 }
 
+// The demo DISK B with VIZIVE's run ending after two sectors, and the
+// warning the tool gives for it.
+Bytes shortVizive() {
+  d88::Disk disk = d88::demoDiskB();
+  auto& track9 = disk.tracks[9];
+  track9.erase(track9.begin() + 6);  // R 7: VIZIVE ends after R 5-6
+  return disk.build();
+}
+
+const std::string kShortViziveWarning =
+    "VIZIVE: \x83\x66\x83\x42\x83\x58\x83\x4e\x82\xa9\x82\xe7\x93\xc7\x82\xdf\x82\xbd\x82\xcc"
+    "\x82\xcd"
+    "512 / 1024"
+    "\x83\x6f\x83\x43\x83\x67\x82\xc5\x82\xb7(\x8e\x63\x82\xe8\x82\xcd"
+    "0"
+    "\x82\xc5\x96\x84\x82\xdf\x82\xdc\x82\xb5\x82\xbd).\n";
+
+// Standard output a full disk, or a pipe closed before the start (SIGPIPE
+// at its default): the error is told once, after every file has been cut.
+// With the damaged disk, a warning flushes standard output before the
+// first cut is written.
 TEST(Output, AStandardOutputThatCannotBeWrittenIsAnErrorAfterEveryCut) {
   struct Case {
     const char* what;
     bool full;
+    bool damaged;
     int error;
   };
-  for (const Case c : {Case{"/dev/full", true, ENOSPC}, Case{"a closed pipe", false, EPIPE}}) {
+  for (const Case c : {Case{"/dev/full", true, false, ENOSPC},
+                       Case{"a closed pipe", false, false, EPIPE},
+                       Case{"a closed pipe, a warning first", false, true, EPIPE}}) {
     SCOPED_TRACE(c.what);
     Workspace s;
+    const std::string image = c.damaged ? s.dir.put("damaged.d88", shortVizive()) : s.image;
     d88::RunOptions options;
     if (c.full) {
       options.stdoutPath = "/dev/full";
     } else {
       options.stdoutBrokenPipe = true;
     }
-    const d88::RunResult run = d88::runProgram(s.work, d88::toolPath(), {s.image}, options);
+    const d88::RunResult run = d88::runProgram(s.work, d88::toolPath(), {image}, options);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, d88::stdoutErrorText(std::strerror(c.error)));
-    expectCut(s.work, false);
+    EXPECT_EQ(run.err, (c.damaged ? kShortViziveWarning : "") +
+                           d88::stdoutErrorText(std::strerror(c.error)));
+    if (c.damaged) {
+      EXPECT_EQ(fs::file_size(s.work / "VIZIVE"), 1024U);
+      expectCut(s.work, false, false, {"VIZIVE"});
+    } else {
+      expectCut(s.work, false);
+    }
   }
 }
 
-TEST(Output, MergedOutputKeepsTheOrderOfItsLines) {
-  d88::Disk disk = d88::demoDiskB();
-  auto& track9 = disk.tracks[9];
-  track9.erase(track9.begin() + 6);  // R 7: VIZIVE ends after R 5-6
+// Standard error a closed pipe: the warning cannot be told, so the run
+// fails, but every file is still cut.
+TEST(Output, AStandardErrorThatCannotBeWrittenFailsTheRunNotTheCut) {
   Workspace s;
-  const std::string image = s.dir.put("damaged.d88", disk.build());
+  d88::RunOptions options;
+  options.stderrBrokenPipe = true;
+  const d88::RunResult run =
+      d88::runProgram(s.work, d88::toolPath(), {s.dir.put("damaged.d88", shortVizive())}, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.substr(0, d88::kDiskBText.size()), d88::kDiskBText);
+  EXPECT_EQ(fs::file_size(s.work / "VIZIVE"), 1024U);
+  expectCut(s.work, false, false, {"VIZIVE"});
+}
+
+// --list makes nothing but standard output: once that is a closed pipe it
+// stops, and the images after that point (here one that does not exist)
+// are not looked at.
+TEST(Output, TheListingStopsAtItsFirstFailedWrite) {
+  Workspace s;
+  std::vector<std::string> args = {"--list"};
+  for (int i = 0; i < 40; ++i) args.push_back(s.image);  // far more than a pipe's buffer holds
+  args.push_back((s.dir.path() / "missing.d88").string());
+  d88::RunOptions options;
+  options.stdoutBrokenPipe = true;
+  const d88::RunResult run = d88::runProgram(s.work, d88::toolPath(), args, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, d88::stdoutErrorText(std::strerror(EPIPE)));
+  EXPECT_TRUE(fs::is_empty(s.work));
+}
+
+TEST(Output, MergedOutputKeepsTheOrderOfItsLines) {
+  Workspace s;
+  const std::string image = s.dir.put("damaged.d88", shortVizive());
   d88::RunOptions options;
   options.mergeOutput = true;
   const d88::RunResult run = d88::runProgram(s.work, d88::toolPath(), {image}, options);
   EXPECT_EQ(run.status, 0);
-  const std::string warning =
-      "VIZIVE: \x83\x66\x83\x42\x83\x58\x83\x4e\x82\xa9\x82\xe7\x93\xc7\x82\xdf\x82\xbd\x82\xcc"
-      "\x82\xcd"
-      "512 / 1024"
-      "\x83\x6f\x83\x43\x83\x67\x82\xc5\x82\xb7(\x8e\x63\x82\xe8\x82\xcd"
-      "0"
-      "\x82\xc5\x96\x84\x82\xdf\x82\xdc\x82\xb5\x82\xbd).\n";
-  const std::string start =
-      d88::kDiskBText + d88::cuttingText("VIZIVE") + warning + d88::cuttingText("ZEDODA");
+  const std::string start = d88::kDiskBText + d88::cuttingText("VIZIVE") + kShortViziveWarning +
+                            d88::cuttingText("ZEDODA");
   EXPECT_EQ(run.out.substr(0, start.size()), start);
 }
 #endif

@@ -18,8 +18,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 #endif
 
 namespace fs = std::filesystem;
@@ -43,31 +45,65 @@ int expectOnlyCompleteFiles(const fs::path& dir) {
 }
 
 #ifndef _WIN32
-TEST(ImageReadError, APipeAsTheImageIsAnErrorNotASilentSuccess) {
-  d88::ScratchDir dir;
-  const fs::path work = dir.path() / "work";
-  fs::create_directory(work);
-  const std::string fifo = (dir.path() / "pipe.d88").string();
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const Bytes image = d88::demoDiskB().build();
-  std::signal(SIGPIPE, SIG_IGN);
-  std::thread writer([&] {
-    const int fd = ::open(fifo.c_str(), O_WRONLY);
-    if (fd == -1) return;
-    std::size_t done = 0;
-    while (done < image.size()) {
-      const ssize_t n = ::write(fd, image.data() + done, image.size() - done);
-      if (n <= 0) break;  // the tool has gone
-      done += static_cast<std::size_t>(n);
+// An image that is a FIFO (with or without a writer) or a character device
+// is refused at once with the read error, never waited on; --list goes on
+// to the next image. Should the tool wait in the open after all, the test
+// opens the FIFO for writing after a while, so that it fails, not hangs.
+TEST(ImageReadError, AFifoOrADeviceIsRefusedAtOnceNeverWaitedOn) {
+  struct Case {
+    const char* what;
+    bool device;  // /dev/null, not a FIFO
+    bool writer;  // the test holds the FIFO's writing end, a disk header in it
+    bool list;
+  };
+  for (const Case c : {Case{"a FIFO without a writer", false, false, false},
+                       Case{"a FIFO with a writer", false, true, false},
+                       Case{"a FIFO without a writer, listed", false, false, true},
+                       Case{"a character device", true, false, false}}) {
+    SCOPED_TRACE(c.what);
+    d88::ScratchDir dir;
+    const fs::path work = dir.path() / "work";
+    fs::create_directory(work);
+    const std::string image = dir.put("b.d88", d88::demoDiskB().build());
+    std::string target = "/dev/null";
+    int writer = -1;
+    if (!c.device) {
+      target = (dir.path() / "pipe.d88").string();
+      ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
     }
-    ::close(fd);
-  });
-  const d88::RunResult run = d88::runTool(work, {fifo});
-  writer.join();
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, d88::imageReadErrorText(fifo, std::strerror(ESPIPE)));
-  EXPECT_TRUE(fs::is_empty(work));
+    if (c.writer) {
+      writer = ::open(target.c_str(), O_RDWR | O_NONBLOCK);
+      ASSERT_GE(writer, 0);
+      const Bytes bytes = d88::readFile(image);
+      ASSERT_EQ(::write(writer, bytes.data(), 4096), 4096);
+    }
+    std::vector<std::string> args = {target};
+    if (c.list) args = {"--list", target, image};
+    d88::RunResult run;
+    std::atomic<bool> ended{false};
+    std::thread tool([&] {
+      run = d88::runTool(work, args);
+      ended = true;
+    });
+    for (int wait = 0; wait < 1000 && !ended; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+      ADD_FAILURE() << "still waiting after 10 s";
+      const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+    tool.join();
+    if (writer >= 0) ::close(writer);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, d88::imageReadErrorText(target, std::strerror(ESPIPE)));
+    if (c.list) {
+      EXPECT_EQ(run.out.rfind(image + ": ", 0), 0U) << run.out;
+    } else {
+      EXPECT_EQ(run.out, "");
+    }
+    EXPECT_TRUE(fs::is_empty(work));
+  }
 }
 
 // Runs the tool under strace with every read of the image from the n-th on

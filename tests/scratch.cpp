@@ -182,7 +182,7 @@ RunResult runProgram(const fs::path& workDir, const std::string& program,
     }
     const int devNull = ::open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, 0);
-    signal(SIGPIPE, options.stdoutBrokenPipe ? SIG_IGN : SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);  // a runner that ignores it would hide what the tool does
     if (options.fileSizeLimit >= 0) {
       signal(SIGXFSZ, options.fileSizeSignal ? SIG_DFL : SIG_IGN);
       struct rlimit limit {};

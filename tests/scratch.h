@@ -46,8 +46,8 @@ struct RunOptions {
   long long fileSizeLimit = -1;   // RLIMIT_FSIZE in bytes, if 0 or more
   bool fileSizeSignal = false;    // with a limit, SIGXFSZ at its default (kills) not ignored
   std::string stdoutPath;         // standard output to this file instead of the capture
-  bool stdoutBrokenPipe = false;  // standard output a pipe nobody reads, SIGPIPE ignored
-  bool stderrBrokenPipe = false;  // standard error such a pipe, SIGPIPE at its default
+  bool stdoutBrokenPipe = false;  // standard output a pipe nobody reads
+  bool stderrBrokenPipe = false;  // standard error such a pipe
   bool mergeOutput = false;       // standard error into standard output's capture
   int umask = -1;                 // the umask, if 0 or more
   int runAsUser = -1;             // run as this user and group ID (root only)
@@ -59,7 +59,8 @@ struct RunOptions {
 
 // The same for any program (found on PATH where `program` has no slash),
 // as the first of whose arguments `program` itself is passed. A run ended by
-// a signal gives status 128 + the signal's number.
+// a signal gives status 128 + the signal's number. SIGPIPE is at its
+// default in the program, whatever the test runner does with it.
 RunResult runProgram(const std::filesystem::path& workDir, const std::string& program,
                      const std::vector<std::string>& args, const RunOptions& options = {});
 #endif

@@ -99,6 +99,14 @@ inline std::string directoryEnterErrorText(const std::string& dir, const std::st
 
 inline std::string cuttingText(const std::string& name) { return "cutting ... " + name + "\n"; }
 
+// "NAME: ファイルに書き込めません(REASON)."
+inline std::string writeErrorText(const std::string& name, const std::string& reason) {
+  return name +
+         ": \x83\x74\x83\x40\x83\x43\x83\x8b\x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc"
+         "\x82\xb9\x82\xf1(" +
+         reason + ").\n";
+}
+
 }  // namespace d88
 
 #endif  // D88CUT_TESTS_TOOL_TEXTS_H

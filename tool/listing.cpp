@@ -167,8 +167,11 @@ bool listImage(const char* path) {
   }
   const int disks = image.diskCount();
   const long long size = image.fileSize();
-  line("%s: %lld bytes, %d disk%s%s", path, size, disks, disks == 1 ? "" : "s",
-       image.moreDisks() ? " (more disk headers follow; only the first 64 are read)" : "");
+  // A FIFO, a socket or a terminal is not read at all: only the error below.
+  if (!image.ioError()) {
+    line("%s: %lld bytes, %d disk%s%s", path, size, disks, disks == 1 ? "" : "s",
+         image.moreDisks() ? " (more disk headers follow; only the first 64 are read)" : "");
+  }
   bool acted = false;  // a disk of the set was found: the one the job acts on
   for (int i = 0; i < disks && !image.ioError(); ++i) {
     if (!image.selectDisk(i)) break;  // the file has changed since the scan
