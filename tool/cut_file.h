@@ -32,7 +32,8 @@ enum class CutResult {
 // The file reaches its name only complete: it is written under a temporary
 // name that nothing else can hold and renamed over the name. Whatever is
 // there is replaced, never written through (a link is replaced, its target
-// left alone); an existing file keeps its permission bits. A directory, a
+// left alone); an existing file keeps its permission bits, never a set-ID
+// or sticky bit. A directory, a
 // file the user may not write, the image itself, or a file that cannot be
 // created, written or renamed is reported on standard error and counted as
 // a failure, and no temporary is left behind.
