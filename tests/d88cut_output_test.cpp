@@ -19,7 +19,9 @@
 #include "scratch.h"
 #include "tool_texts.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -138,6 +140,25 @@ TEST(Output, TheImageIsNeverAnOutput) {
   EXPECT_EQ(d88::firstDifference(image, d88::readFile((work / "BACKUP").string())), "");
   expectCut(work, false, false, {"BACKUP"});
 }
+
+#ifdef _WIN32
+// What Windows keeps of a replaced file is its attributes: a hidden file
+// stays hidden; a new file gets none of them.
+TEST(Output, AReplacedFileKeepsItsAttributes) {
+  Workspace s;
+  const fs::path old = s.work / "VIZIVE";
+  d88::writeFile(old.string(), Bytes{'o', 'l', 'd'});
+  ASSERT_NE(SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_HIDDEN), 0);
+  if ((GetFileAttributesW(old.c_str()) & FILE_ATTRIBUTE_HIDDEN) == 0) {
+    GTEST_SKIP() << "the file system keeps no hidden attribute";
+  }
+  const d88::RunResult run = d88::runTool(s.work, {s.image});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(GetFileAttributesW(old.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0U);
+  EXPECT_EQ(GetFileAttributesW((s.work / "ZEDODA").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0U);
+  expectCut(s.work, false);
+}
+#endif
 
 #ifndef _WIN32
 TEST(Output, ConcurrentRunsInOneDirectoryEachLeaveCompleteFiles) {
