@@ -464,11 +464,16 @@ TEST(Output, AFilePastTheSizeLimitIsAWriteErrorAndTheRestAreCut) {
 // Whether the tool ends by the signal that strace sends it when the n-th
 // call of `call` returns, or runs to its end (n is past its last such call).
 d88::RunResult runSignalledAt(const Workspace& s, const std::string& call, int n, int sig) {
+  d88::RunOptions options;
+  // A sanitizer build's leak check cannot run under ptrace and would fail
+  // the run that reaches its end.
+  options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
   return d88::runProgram(s.work, "strace",
                          {"-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
                           "inject=" + call + ":signal=" + std::to_string(sig) +
                               ":when=" + std::to_string(n),
-                          d88::toolPath(), s.image});
+                          d88::toolPath(), s.image},
+                         options);
 }
 
 // A signal that arrives while a temporary is being created (the open in the
