@@ -287,10 +287,10 @@ TEST(Output, NewFilesFollowTheUmaskAndReplacedOnesKeepOnlyTheirPermissionBits) {
     mode_t existing;  // 0: no file there before
     mode_t expected;
   };
-  for (const Case c : {Case{022, 0, 0644}, Case{077, 0, 0600}, Case{027, 0, 0640},
-                       Case{022, 0600, 0600}, Case{077, 0664, 0664}, Case{022, 0444, 0444},
-                       Case{022, 04755, 0755}, Case{022, 02775, 0775}, Case{022, 01777, 0777},
-                       Case{022, 06777, 0777}}) {
+  for (const Case c :
+       {Case{022, 0, 0644}, Case{077, 0, 0600}, Case{027, 0, 0640}, Case{022, 0600, 0600},
+        Case{077, 0664, 0664}, Case{022, 0444, 0444}, Case{022, 04755, 0755},
+        Case{022, 02775, 0775}, Case{022, 01777, 0777}, Case{022, 06777, 0777}}) {
     SCOPED_TRACE("umask " + std::to_string(c.umask) + ", existing " + std::to_string(c.existing));
     Workspace s;
     const Bytes old = {'o', 'l', 'd'};
@@ -388,10 +388,10 @@ TEST(Output, AKilledRunLeavesOldOrCompleteFilesAndOneTemporaryAtMost) {
     if (!withOldFiles) {
       for (const auto& entry : fs::directory_iterator(s.work)) fs::remove(entry.path());
     }
-    const d88::RunResult run = d88::runProgram(
-        s.work, "strace",
-        {"-f", "-o", "/dev/null", "-e", "trace=write", "-e", "inject=write:signal=SIGKILL:when=3",
-         d88::toolPath(), s.image});
+    const d88::RunResult run =
+        d88::runProgram(s.work, "strace",
+                        {"-f", "-o", "/dev/null", "-e", "trace=write", "-e",
+                         "inject=write:signal=SIGKILL:when=3", d88::toolPath(), s.image});
     EXPECT_EQ(run.status, 128 + SIGKILL);
     int temporaries = 0;
     std::vector<std::string> temporaryNames;
@@ -468,12 +468,12 @@ d88::RunResult runSignalledAt(const Workspace& s, const std::string& call, int n
   // A sanitizer build's leak check cannot run under ptrace and would fail
   // the run that reaches its end.
   options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
-  return d88::runProgram(s.work, "strace",
-                         {"-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
-                          "inject=" + call + ":signal=" + std::to_string(sig) +
-                              ":when=" + std::to_string(n),
-                          d88::toolPath(), s.image},
-                         options);
+  return d88::runProgram(
+      s.work, "strace",
+      {"-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+       "inject=" + call + ":signal=" + std::to_string(sig) + ":when=" + std::to_string(n),
+       d88::toolPath(), s.image},
+      options);
 }
 
 // A signal that arrives while a temporary is being created (the open in the
@@ -566,9 +566,9 @@ TEST(Output, AStandardOutputThatCannotBeWrittenIsAnErrorAfterEveryCut) {
     bool damaged;
     int error;
   };
-  for (const Case c : {Case{"/dev/full", true, false, ENOSPC},
-                       Case{"a closed pipe", false, false, EPIPE},
-                       Case{"a closed pipe, a warning first", false, true, EPIPE}}) {
+  for (const Case c :
+       {Case{"/dev/full", true, false, ENOSPC}, Case{"a closed pipe", false, false, EPIPE},
+        Case{"a closed pipe, a warning first", false, true, EPIPE}}) {
     SCOPED_TRACE(c.what);
     Workspace s;
     const std::string image = c.damaged ? s.dir.put("damaged.d88", shortVizive()) : s.image;

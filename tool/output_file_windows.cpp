@@ -198,8 +198,8 @@ Handle createTemporary(const char* name, const Existing& existing, char* path, i
     {
       const Locked locked;
       std::memcpy(activePath, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
-      file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                         nullptr, CREATE_NEW, attributes, nullptr);
+      file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         CREATE_NEW, attributes, nullptr);
       last = GetLastError();
       active = file != INVALID_HANDLE_VALUE;
     }
