@@ -148,6 +148,19 @@ TEST(ImageReadError, AFailingDriveIsToldAndNoFileIsPaddedOrReplaced) {
 }
 #endif
 
+#ifdef _WIN32
+// The null device, a character device as a console is, is refused at once
+// with the read error, never read as an empty file.
+TEST(ImageReadError, TheNullDeviceIsRefusedAtOnce) {
+  d88::ScratchDir dir;
+  const d88::RunResult run = d88::runTool(dir.path(), {"NUL"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, d88::consoleText(d88::imageReadErrorText("NUL", std::strerror(ESPIPE))));
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+#endif
+
 // A file of two disks whose second starts just below 2^31 and whose DISK B
 // tracks lie past it: cut the same as anywhere else, on every system. The
 // gap is a hole in a sparse file.
