@@ -473,9 +473,11 @@ TEST(List, TheDiskTheJobActsOnIsTheFirstOfTheSet) {
       dir.put("bc.d88", d88::concat({d88::demoDiskB().build(), d88::demoDiskC().build()}));
   const d88::RunResult run = d88::runTool(dir.path(), {"--list", path});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("  label: \"VUDU VIVA    Sys \" DISK B (default)\n"), std::string::npos)
+  EXPECT_NE(run.out.find(d88::consoleText("  label: \"VUDU VIVA    Sys \" DISK B (default)\n")),
+            std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("  label: \"M K  X1      Sys \" DISK C (--disk 2)\n"), std::string::npos)
+  EXPECT_NE(run.out.find(d88::consoleText("  label: \"M K  X1      Sys \" DISK C (--disk 2)\n")),
+            std::string::npos)
       << run.out;
   // The catalogue of each, B's first.
   EXPECT_LT(run.out.find("VIZIVE"), run.out.find("OPDEMO"));

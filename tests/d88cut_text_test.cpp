@@ -102,8 +102,8 @@ TEST(Encoding, RedirectedOutputIsShiftJisUnlessUtf8IsAsked) {
     const std::string recognised = d88::kDiskBText;
     const std::string err = d88::openErrorText("missing.d88", std::strerror(ENOENT));
     const d88::RunResult cutRun = d88::runTool(work, cut);
-    EXPECT_EQ(cutRun.out.substr(0, d88::consoleText(recognised).size()),
-              d88::consoleText(utf8 ? d88::utf8Text(recognised) : recognised));
+    const std::string first = d88::consoleText(utf8 ? d88::utf8Text(recognised) : recognised);
+    EXPECT_EQ(cutRun.out.substr(0, first.size()), first);
     EXPECT_EQ(d88::runTool(work, open).err, d88::consoleText(utf8 ? d88::utf8Text(err) : err));
   }
 }
@@ -173,8 +173,14 @@ TEST(Listing, PathsAreEscapedAndWhole) {
     std::string utf8, shiftJis;
   } cases[] = {
       {"plain", "plain.d88", "plain.d88", "plain.d88"},
+#ifdef _WIN32
+      // Windows holds the name as text: in code page 932, é has no place.
+      {"UTF-8", u8"\u30b2\u30fc\u30e0 \u00e9.d88", u8"\u30b2\u30fc\u30e0 \u00e9.d88",
+       "\x83Q\x81[\x83\x80 ?.d88"},
+#else
       {"UTF-8", u8"\u30b2\u30fc\u30e0 \u00e9.d88", u8"\u30b2\u30fc\u30e0 \u00e9.d88",
        u8"\u30b2\u30fc\u30e0 \u00e9.d88"},
+#endif
       {"a 600-byte path", longDir + "/" + std::string(150, 'c') + ".d88",
        longDir + "/" + std::string(150, 'c') + ".d88",
        longDir + "/" + std::string(150, 'c') + ".d88"},
