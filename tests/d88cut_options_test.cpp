@@ -467,12 +467,16 @@ TEST(List, ADiskCAndAFileOfMoreThan64DisksAndOneThatCannotBeOpened) {
   EXPECT_EQ(run.out.find("disk 65:"), std::string::npos);
 }
 
+// The first disk of the set is marked as the one the default run acts on,
+// the others with the --disk that reaches them. (-l bundled with -C and
+// --disk, which the listing ignores: no directory is made.)
 TEST(List, TheDiskTheJobActsOnIsTheFirstOfTheSet) {
   d88::ScratchDir dir;
   const std::string path =
       dir.put("bc.d88", d88::concat({d88::demoDiskB().build(), d88::demoDiskC().build()}));
-  const d88::RunResult run = d88::runTool(dir.path(), {"--list", path});
+  const d88::RunResult run = d88::runTool(dir.path(), {"-lCout", "--disk=2", path});
   EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"bc.d88"});
   EXPECT_NE(run.out.find(d88::consoleText("  label: \"VUDU VIVA    Sys \" DISK B (default)\n")),
             std::string::npos)
       << run.out;
