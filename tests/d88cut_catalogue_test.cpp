@@ -1,6 +1,6 @@
-// The command's cuts as a black box: which files it writes for DISK B and
-// DISK C, their exact bytes, and what a damaged disk or a failing output
-// does to them.
+// The command's cuts as a black box: what a damaged disk or a failing
+// output does to the files of DISK B. (What a whole DISK B and DISK C give
+// is the one-argument contract, d88cut_options_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,8 +23,7 @@ using d88::expectedBytes;
 using d88::ExpectedFile;
 using d88::kDiskCFiles;
 
-const std::string kDiskB = "DISK B\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
-const std::string kDiskC = "DISK C\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
+const std::string& kDiskB = d88::kDiskBText;
 
 std::string cuttingLines(const std::vector<ExpectedFile>& files) {
   std::string out;
@@ -72,30 +71,8 @@ void expectFiles(const Job& job, const std::vector<ExpectedFile>& files) {
   }
 }
 
-TEST(Catalogue, DiskBGivesItsTwentyThreeFiles) {
-  const std::vector<ExpectedFile> files = diskBFiles();
-  ASSERT_EQ(files.size(), 23u);
-  Job job(d88::demoDiskB());
-  const d88::RunResult r = job.run();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, d88::consoleText(kDiskB + cuttingLines(files)));
-  EXPECT_EQ(r.err, d88::consoleText(""));
-  EXPECT_EQ(job.written(), namesOf(files));
-  expectFiles(job, files);
-}
-
-TEST(Catalogue, DiskCGivesItsTwoFiles) {
-  Job job(d88::demoDiskC());
-  const d88::RunResult r = job.run();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, d88::consoleText(kDiskC + cuttingLines(kDiskCFiles)));
-  EXPECT_EQ(r.err, d88::consoleText(""));
-  EXPECT_EQ(job.written(), namesOf(kDiskCFiles));
-  expectFiles(job, kDiskCFiles);
-}
-
-// Missing tracks: a cut whose first sector is absent is passed over without
-// a word; the others are written in full.
+// Missing tracks: a cut whose first sector is absent is passed over, named
+// on standard error; the others are written in full, and a summary ends.
 TEST(Catalogue, CutsWhoseFirstSectorIsMissingAreSkipped) {
   const std::vector<ExpectedFile> all = diskBFiles();
   const struct Case {
@@ -125,7 +102,8 @@ TEST(Catalogue, CutsWhoseFirstSectorIsMissingAreSkipped) {
     const d88::RunResult r = job.run();
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, d88::consoleText(kDiskB + cuttingLines(kept)));
-    EXPECT_EQ(r.err, d88::consoleText(notes));
+    const int notCreated = static_cast<int>(c.skipped.size());
+    EXPECT_EQ(r.err, d88::consoleText(notes + d88::summaryText(23 - notCreated, 0, notCreated, 0)));
     EXPECT_EQ(job.written(), namesOf(kept));
     expectFiles(job, kept);
   }
@@ -156,9 +134,8 @@ TEST(Catalogue, AShortRunIsZeroPastWhatWasReadAndWarned) {
     const d88::RunResult r = job.run();
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, d88::consoleText(kDiskB + cuttingLines(files)));
-    EXPECT_NE(r.err.find("MA001: "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("1536 / 3072"), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err, d88::consoleText(d88::shortRunText("MA001", 1536, 3072) +
+                                      d88::summaryText(22, 1, 0, 0)));
     Bytes expected = expectedBytes(files[4]);  // MA001
     std::fill(expected.begin() + 1536, expected.end(), 0);
     EXPECT_EQ(d88::firstDifference(expected, job.file("MA001")), "");
@@ -169,28 +146,6 @@ TEST(Catalogue, AShortRunIsZeroPastWhatWasReadAndWarned) {
       }
     }
   }
-}
-
-// An output that cannot be created is reported, the other files are still
-// written, and nothing temporary is left behind.
-TEST(Catalogue, AFileThatCannotBeCreatedIsReported) {
-  const std::vector<ExpectedFile> files = diskBFiles();
-  Job job(d88::demoDiskB());
-  fs::create_directory(job.work / "ZEDODA");
-  const d88::RunResult r = job.run();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, d88::consoleText(kDiskB + cuttingLines(files)));
-  EXPECT_EQ(r.err.rfind("ZEDODA: ", 0), 0u) << r.err;
-  EXPECT_EQ(r.err.substr(r.err.size() - d88::consoleText(").\n").size()), d88::consoleText(").\n"));
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-  EXPECT_EQ(job.written(), namesOf(files));
-  EXPECT_TRUE(fs::is_directory(job.work / "ZEDODA"));
-  EXPECT_TRUE(fs::is_empty(job.work / "ZEDODA"));
-  std::vector<ExpectedFile> others;
-  for (const ExpectedFile& f : files) {
-    if (f.name != "ZEDODA") others.push_back(f);
-  }
-  expectFiles(job, others);
 }
 
 #ifndef _WIN32
@@ -204,7 +159,10 @@ TEST(Catalogue, AFailedWriteLeavesTheOldFileIntact) {
   const d88::RunResult r = job.run(2000);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, d88::consoleText(kDiskB + cuttingLines(files)));
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 20) << r.err;
+  // A line for each of the 20 files that failed, then the summary.
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 21) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1),
+            d88::consoleText(d88::summaryText(3, 0, 0, 20)));
   for (const ExpectedFile& f : files) {
     const bool small = f.name == "VIZIVE" || f.name == "ZEDODA" || f.name == "BACKUP";
     EXPECT_EQ(r.err.find(f.name + ": ") != std::string::npos, !small) << f.name;

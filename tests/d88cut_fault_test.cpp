@@ -2,7 +2,6 @@
 // the tool documents, never a crash, a hang or a stray file.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "catalogue_expectations.h"
@@ -18,20 +17,7 @@ using d88::Bytes;
 using d88::Disk;
 using d88::ExpectedFile;
 
-const std::string kDiskB = "DISK B\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
-
-std::string shortRunWarning(const std::string& name, int got, int length) {
-  char counts[32];
-  std::snprintf(counts, sizeof counts, "%d / %d", got, length);
-  return name +
-         ": "
-         "\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xa9\x82\xe7\x93\xc7\x82\xdf\x82\xbd\x82\xcc\x82"
-         "\xcd" +
-         counts +
-         "\x83\x6f\x83\x43\x83\x67\x82\xc5\x82\xb7(\x8e\x63\x82\xe8\x82\xcd"
-         "0"
-         "\x82\xc5\x96\x84\x82\xdf\x82\xdc\x82\xb5\x82\xbd).\n";
-}
+const std::string& kDiskB = d88::kDiskBText;
 
 // Stands for the image's path in an expected message.
 const std::string kImage = "@IMAGE@";
@@ -76,16 +62,34 @@ d88::JobResult expectedForCut(std::size_t length) {
     bytes.resize(full.size(), 0);
     expected.files[f.name] = bytes;
     if (got < full.size()) {
-      expected.err += shortRunWarning(f.name, static_cast<int>(got), static_cast<int>(full.size()));
+      expected.err +=
+          d88::shortRunText(f.name, static_cast<int>(got), static_cast<int>(full.size()));
     }
   }
   return expected;
 }
 
+// The summary a DISK B cut ends with when its catalogue was not written
+// complete, from what the model expects of its files.
+std::string summaryOf(const d88::JobResult& expected) {
+  if (expected.out.rfind(kDiskB, 0) != 0) return "";
+  const std::vector<ExpectedFile> files = d88::diskBFiles();
+  int complete = 0;
+  for (const ExpectedFile& f : files) {
+    const auto it = expected.files.find(f.name);
+    complete += it != expected.files.end() && it->second == d88::expectedBytes(f) ? 1 : 0;
+  }
+  const int written = static_cast<int>(expected.files.size());
+  const int notCreated = static_cast<int>(files.size()) - written;
+  return complete == written && notCreated == 0
+             ? ""
+             : d88::summaryText(complete, written - complete, notCreated, 0);
+}
+
 void expectJob(const d88::JobResult& expected, const d88::JobResult& got) {
   EXPECT_EQ(got.status, expected.status);
   EXPECT_EQ(got.out, d88::consoleText(expected.out));
-  std::string err = expected.err;
+  std::string err = expected.err + summaryOf(expected);
   for (std::size_t at = 0; (at = err.find(kImage, at)) != std::string::npos;) {
     err.replace(at, kImage.size(), got.image);
     at += got.image.size();
@@ -237,7 +241,7 @@ TEST(CraftedImage, EndsWithTheDocumentedResult) {
     std::fill(ma001.begin() + 1024, ma001.end(), 0);
     sameTrackTwice.files["MA001"] = ma001;
     sameTrackTwice.err =
-        shortRunWarning("MA001", 1024, 3072) + d88::firstSectorMissingText("MA002");
+        d88::shortRunText("MA001", 1024, 3072) + d88::firstSectorMissingText("MA002");
   }
   std::vector<Bytes> sixtyFourPlain(64, plain);
   std::vector<Bytes> sixtyThreePlain(63, plain);

@@ -1,14 +1,16 @@
-// The command line around the one-argument run: options and their errors,
-// --, -C, the --list format, and the encoding of the texts on a terminal.
-// The one-argument run itself keeps its exact bytes (first table).
+// The command line around the one-argument run: the contract's bytes in
+// both locales, options in GNU's ways and their errors, --, -C, --disk and
+// the --list format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue_expectations.h"
@@ -21,8 +23,23 @@ namespace fs = std::filesystem;
 namespace {
 
 using d88::Bytes;
+using Environment = std::vector<std::pair<std::string, std::string>>;
 
-std::string usage() { return d88::consoleText("Usage: " + d88::toolPath() + " [d88file]\n"); }
+// A run with the given variables set (POSIX; on Windows there are none to
+// set, and the streams are redirected).
+d88::RunResult run(const fs::path& work, const std::vector<std::string>& args,
+                   const Environment& environment = {}) {
+#ifdef _WIN32
+  EXPECT_TRUE(environment.empty());
+  return d88::runTool(work, args);
+#else
+  d88::RunOptions options;
+  options.environment = environment;
+  return d88::runProgram(work, d88::toolPath(), args, options);
+#endif
+}
+
+std::string usage() { return "Usage: " + d88::toolPath() + " [d88file]\n"; }
 
 std::string cuttingLines(const std::vector<d88::ExpectedFile>& files) {
   std::string lines;
@@ -30,57 +47,78 @@ std::string cuttingLines(const std::vector<d88::ExpectedFile>& files) {
   return lines;
 }
 
-// Every file of the list is in `dir`, complete.
+// Every file of the list is in `dir`, complete; each holds CR, LF and EOF
+// bytes (every demo sector does), which a text-mode write would change.
 void expectFiles(const fs::path& dir, const std::vector<d88::ExpectedFile>& files) {
   for (const d88::ExpectedFile& f : files) {
     ASSERT_TRUE(fs::exists(dir / f.name)) << f.name;
-    EXPECT_EQ(d88::firstDifference(d88::expectedBytes(f), d88::readFile(dir / f.name)), "")
-        << f.name;
+    const Bytes got = d88::readFile(dir / f.name);
+    EXPECT_EQ(d88::firstDifference(d88::expectedBytes(f), got), "") << f.name;
+    for (const std::uint8_t b : {0x0D, 0x0A, 0x1A}) {
+      EXPECT_NE(std::find(got.begin(), got.end(), b), got.end()) << f.name << " lacks " << int{b};
+    }
   }
 }
 
+std::size_t entryCount(const fs::path& dir) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
+}
+
 // The one-argument run as it always was: standard output, standard error,
-// status and files, byte for byte.
+// status and files, byte for byte, in the C locale; the same texts in UTF-8
+// under a UTF-8 locale. A wrong count of images with no option gives the one
+// usage line.
 TEST(Contract, AOneArgumentRunIsAsItWas) {
-  d88::Disk diskA = d88::demoDiskA();
   const struct Case {
     const char* what;
-    Bytes image;
-    std::string out;
+    Bytes image;  // none: the arguments are `args`
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
     std::vector<d88::ExpectedFile> files;
   } cases[] = {
-      {"DISK B", d88::demoDiskB().build(), d88::kDiskBText + cuttingLines(d88::diskBFiles()),
+      {"DISK B",
+       d88::demoDiskB().build(),
+       {},
+       0,
+       d88::recognisedText('B') + cuttingLines(d88::diskBFiles()),
+       "",
        d88::diskBFiles()},
-      {"DISK C", d88::demoDiskC().build(),
-       "DISK C\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n" +
-           cuttingLines(d88::kDiskCFiles),
+      {"DISK C",
+       d88::demoDiskC().build(),
+       {},
+       0,
+       d88::recognisedText('C') + cuttingLines(d88::kDiskCFiles),
+       "",
        d88::kDiskCFiles},
-      {"DISK A",
-       diskA.build(),
-       "DISK A\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n",
-       {}},
+      {"DISK A", d88::demoDiskA().build(), {}, 0, d88::recognisedText('A'), "", {}},
+      {"no image", {}, {}, 1, "", usage(), {}},
+      {"two images", {}, {"a.d88", "b.d88"}, 1, "", usage(), {}},
+      {"three images", {}, {"a", "b", "c"}, 1, "", usage(), {}},
+      {"two images after --", {}, {"--", "a.d88", "b.d88"}, 1, "", usage(), {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    d88::ScratchDir dir;
-    const std::string image = dir.put("image.d88", c.image);
-    const fs::path work = dir.path() / "work";
-    fs::create_directory(work);
-    const d88::RunResult run = d88::runTool(work, {image});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, d88::consoleText(c.out));
-    EXPECT_EQ(run.err, "");
-    expectFiles(work, c.files);
-    EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(work), {})),
-              c.files.size());
-  }
-  d88::ScratchDir dir;
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{}, {"a.d88", "b.d88"}}) {
-    const d88::RunResult run = d88::runTool(dir.path(), args);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, usage());
+#ifdef _WIN32
+  const std::vector<std::pair<const char*, Environment>> locales = {{"redirected", {}}};
+#else
+  const std::vector<std::pair<const char*, Environment>> locales = {
+      {"LC_ALL=C", {}}, {"LC_ALL=C.UTF-8", {{"LC_ALL", "C.UTF-8"}}}};
+#endif
+  for (const auto& [locale, environment] : locales) {
+    const bool utf8 = !environment.empty();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + locale);
+      d88::ScratchDir dir;
+      std::vector<std::string> args = c.args;
+      if (!c.image.empty()) args = {dir.put("image.d88", c.image)};
+      const fs::path work = dir.path() / "work";
+      fs::create_directory(work);
+      const d88::RunResult r = run(work, args, environment);
+      EXPECT_EQ(r.status, c.status);
+      EXPECT_EQ(r.out, d88::consoleText(utf8 ? d88::utf8Text(c.out) : c.out));
+      EXPECT_EQ(r.err, d88::consoleText(c.err));
+      expectFiles(work, c.files);
+      EXPECT_EQ(entryCount(work), c.files.size());
+    }
   }
 }
 
@@ -93,88 +131,198 @@ TEST(Options, HelpAndVersionGoToStandardOutput) {
   } cases[] = {
       {{"-h"}, true},
       {{"--help"}, true},
+      {{"--he"}, true},
       {{"--help", "image.d88"}, true},
-      {{"-x", "--help"}, true},
+      {{"image.d88", "--help", "-x"}, true},  // the first option met wins over what follows
+      {{"-lh"}, true},
       {{"-V"}, false},
       {{"--version"}, false},
+      {{"--vers"}, false},
       {{"--version", "a", "b"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
-    const d88::RunResult run = d88::runTool(dir.path(), c.args);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
+    const d88::RunResult r = run(dir.path(), c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
     if (c.help) {
-      EXPECT_EQ(run.out.rfind(d88::consoleText("Usage: " + d88::toolPath() + " [OPTION]"), 0), 0u)
-          << run.out;
-      for (const char* option : {"--directory=DIR", "-C", "--list", "--help", "--version", "--"}) {
-        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+      const std::string synopsis = "Usage: " + d88::toolPath() + " [OPTION]... IMAGE.d88\n       " +
+                                   d88::toolPath() + " --list [OPTION]... IMAGE.d88...\n";
+      EXPECT_EQ(r.out.rfind(d88::consoleText(synopsis), 0), 0u) << r.out;
+      for (const char* option : {"--directory=DIR", "-C", "--disk=N", "--encoding=ENC", "--list",
+                                 "--help", "--version", "--"}) {
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
       }
     } else {
-      EXPECT_EQ(run.out, d88::consoleText(version));
+      EXPECT_EQ(r.out, d88::consoleText(version));
     }
   }
   EXPECT_TRUE(dir.entries().empty());
 }
 
-TEST(Options, UnknownOptionsAndWrongCountsGiveTheUsageLine) {
+// Each error in the words GNU tools use, then the pointer to --help; status
+// 1, nothing written, nothing made.
+TEST(Options, AnOptionErrorGivesItsReasonAndThePointerToHelp) {
   d88::ScratchDir dir;
   const std::string image = dir.put("b.d88", d88::demoDiskB().build());
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"-x", image},
-           {"--lst", image},
-           {"-C"},
-           {"--directory"},
-           {"-C", "out"},
-           {"--directory=", image},
-           {"-C", "out", image, image},
-           {"--list"},
-           {"--", image, image},
-       }) {
-    SCOPED_TRACE(args.front() + " ... (" + std::to_string(args.size()) + " arguments)");
-    const d88::RunResult run = d88::runTool(dir.path(), args);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, usage());
+  const std::string p = d88::toolPath();
+  const struct Case {
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {{"--frobnicate", image}, "unrecognized option '--frobnicate'"},
+      {{"--frobnicate=1", image}, "unrecognized option '--frobnicate=1'"},
+      {{"--lst", image}, "unrecognized option '--lst'"},
+      {{"-x", image}, "invalid option -- 'x'"},
+      {{"-lx", image}, "invalid option -- 'x'"},
+      {{"-x", "--help"}, "invalid option -- 'x'"},
+      {{image, "-C"}, "option requires an argument -- 'C'"},
+      {{"-C"}, "option requires an argument -- 'C'"},
+      {{"--directory"}, "option '--directory' requires an argument"},
+      {{image, "--dir"}, "option '--directory' requires an argument"},
+      {{"--disk"}, "option '--disk' requires an argument"},
+      {{"--di=out", image}, "option '--di' is ambiguous"},
+      {{"--list=yes", image}, "option '--list' doesn't allow an argument"},
+      {{"--help=me"}, "option '--help' doesn't allow an argument"},
+      {{"--directory=", image}, "invalid argument '' for '--directory'"},
+      {{"--encoding=latin1", image}, "invalid argument 'latin1' for '--encoding'"},
+      {{"--encoding", "", image}, "invalid argument '' for '--encoding'"},
+      {{"--disk=0", image}, "invalid argument '0' for '--disk'"},
+      {{"--disk", "-1", image}, "invalid argument '-1' for '--disk'"},
+      {{"--disk=2x", image}, "invalid argument '2x' for '--disk'"},
+      {{"--disk=99999999999", image}, "invalid argument '99999999999' for '--disk'"},
+      {{"-C", "out"}, "missing operand"},
+      {{"--list"}, "missing operand"},
+      {{"-C", "out", image, "second.d88"}, "extra operand 'second.d88'"},
+      {{image, "second.d88", "--disk=1"}, "extra operand 'second.d88'"},
+  };
+  for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& a : c.args) what += (a == image ? "IMAGE" : a) + " ";
+    SCOPED_TRACE(what);
+    const d88::RunResult r = run(dir.path(), c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    std::string err = p;
+    err += ": " + c.reason + "\nTry '" + p + " --help' for more information.\n";
+    EXPECT_EQ(r.err, d88::consoleText(err));
   }
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"b.d88"});
 }
 
-TEST(Options, DoubleDashEndsTheOptions) {
-  // A DISK B named like an option is still reached: after --, or as ./NAME.
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--", "--help"}, {"./--help"}, {"--", "-V"}}) {
-    SCOPED_TRACE(args.back());
-    d88::ScratchDir dir;
-    d88::writeFile((dir.path() / args.back()).string(), d88::demoDiskB().build());
-    const fs::path work = dir.path() / "work";
-    fs::create_directory(work);
-    const d88::RunResult run = d88::runTool(dir.path(), args);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, d88::consoleText(d88::kDiskBText + cuttingLines(d88::diskBFiles())));
-    expectFiles(dir.path(), d88::diskBFiles());
-  }
-}
-
+// -C in every form GNU's getopt_long reads it: attached, apart, abbreviated,
+// after the image; the image stays where it was given.
 TEST(Options, DirectoryTakesTheFilesAndTheImageStaysWhereItWasGiven) {
   struct Case {
     const char* what;
     std::vector<std::string> args;  // run in the scratch directory
     bool exists;                    // the directory is there before
   };
-  for (const Case& c : {Case{"-C, new", {"-C", "out", "b.d88"}, false},
-                        Case{"--directory=, new", {"--directory=out", "b.d88"}, false},
-                        Case{"--directory, existing", {"--directory", "out", "b.d88"}, true}}) {
+  for (const Case& c : {Case{"-C DIR, new", {"-C", "out", "b.d88"}, false},
+                        Case{"-CDIR", {"-Cout", "b.d88"}, false},
+                        Case{"--directory=DIR", {"--directory=out", "b.d88"}, false},
+                        Case{"--dir=DIR", {"--dir=out", "b.d88"}, false},
+                        Case{"--directory DIR, existing", {"--directory", "out", "b.d88"}, true},
+                        Case{"after the image", {"b.d88", "-C", "out"}, false},
+                        Case{"with --encoding between", {"b.d88", "--enc=sjis", "-Cout"}, false}}) {
     SCOPED_TRACE(c.what);
     d88::ScratchDir dir;
     dir.put("b.d88", d88::demoDiskB().build());
     if (c.exists) fs::create_directory(dir.path() / "out");
-    const d88::RunResult run = d88::runTool(dir.path(), c.args);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, d88::consoleText(d88::kDiskBText + cuttingLines(d88::diskBFiles())));
+    const d88::RunResult r = run(dir.path(), c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, d88::consoleText(d88::kDiskBText + cuttingLines(d88::diskBFiles())));
     expectFiles(dir.path() / "out", d88::diskBFiles());
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"b.d88", "out"}));
+  }
+}
+
+// After "--", under POSIXLY_CORRECT after the first image, and as "-", an
+// argument is an image whatever it looks like.
+TEST(Options, ArgumentsThatAreImagesWhateverTheyLookLike) {
+  const struct Case {
+    std::vector<std::string> args;
+    std::string image;  // the file the DISK B is put in
+    Environment environment;
+  } cases[] = {
+      {{"--", "--help"}, "--help", {}},
+      {{"./--help"}, "--help", {}},
+      {{"--", "-V"}, "-V", {}},
+      {{"--", "-Cout"}, "-Cout", {}},
+      {{"-"}, "-", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    d88::ScratchDir dir;
+    d88::writeFile(dir.path() / c.image, d88::demoDiskB().build());
+    const d88::RunResult r = run(dir.path(), c.args, c.environment);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, d88::consoleText(d88::kDiskBText + cuttingLines(d88::diskBFiles())));
+    expectFiles(dir.path(), d88::diskBFiles());
+  }
+#ifndef _WIN32
+  // POSIXLY_CORRECT: the options end at the first image, so "-C" and "out"
+  // are two more images and no option was given.
+  d88::ScratchDir dir;
+  dir.put("b.d88", d88::demoDiskB().build());
+  const d88::RunResult r = run(dir.path(), {"b.d88", "-C", "out"}, {{"POSIXLY_CORRECT", "1"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, usage());
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"b.d88"});
+#endif
+}
+
+// --disk N looks at disk N alone: a disk of the set is reported and cut as
+// the first would be; any other, or a number past the last disk, is told
+// and nothing is written or made.
+TEST(Options, DiskNumberPicksTheDiskToCut) {
+  d88::ScratchDir dir;
+  const Bytes abc =
+      d88::concat({d88::demoDiskA().build(), d88::demoDiskB().build(), d88::demoDiskC().build()});
+  const std::string image = dir.put("abc.d88", abc);
+  const std::string plainB = dir.put(
+      "plain-b.d88", d88::concat({d88::formattedDisk(1, 2).build(), d88::demoDiskB().build()}));
+  const struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+    std::vector<d88::ExpectedFile> files;  // in out/
+  } cases[] = {
+      {{"-C", "out", image}, 0, d88::recognisedText('A'), "", {}},
+      {{"-C", "out", "--disk", "1", image}, 0, d88::recognisedText('A'), "", {}},
+      {{"-C", "out", "--disk=2", image},
+       0,
+       d88::recognisedText('B') + cuttingLines(d88::diskBFiles()),
+       "",
+       d88::diskBFiles()},
+      {{image, "--disk", "3", "-Cout"},
+       0,
+       d88::recognisedText('C') + cuttingLines(d88::kDiskCFiles),
+       "",
+       d88::kDiskCFiles},
+      {{"-C", "out", "--disk=4", image}, 1, "", d88::noSuchDiskText(image, 4, 3), {}},
+      {{"-C", "out", "--disk=1", plainB}, 1, "", d88::notASetDiskText(plainB, 1), {}},
+      {{"-C", "out", "--disk=2", plainB},
+       0,
+       d88::recognisedText('B') + cuttingLines(d88::diskBFiles()),
+       "",
+       d88::diskBFiles()},
+  };
+  for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& a : c.args) what += a + " ";
+    SCOPED_TRACE(what);
+    const d88::RunResult r = run(dir.path(), c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, d88::consoleText(c.out));
+    EXPECT_EQ(r.err, d88::consoleText(c.err));
+    if (c.status == 0) {
+      expectFiles(dir.path() / "out", c.files);
+      EXPECT_EQ(entryCount(dir.path() / "out"), c.files.size());
+      fs::remove_all(dir.path() / "out");
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"abc.d88", "plain-b.d88"}));
   }
 }
 
@@ -192,10 +340,10 @@ TEST(Options, ADirectoryThatCannotBeUsedWritesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);
-    const d88::RunResult run = d88::runTool(dir.path(), {"-C", c.directory, "b.d88"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, d88::consoleText(c.err));
+    const d88::RunResult r = run(dir.path(), {"-C", c.directory, "b.d88"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, d88::consoleText(c.err));
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"afile", "b.d88"}));
   }
 }
@@ -208,7 +356,8 @@ TEST(Options, TheImageInsideTheDirectoryIsNeverAnOutput) {
   d88::writeFile((dir.path() / path).string(), image);
   const d88::RunResult run = d88::runTool(dir.path(), {"-C", "out", path});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, d88::consoleText(d88::imageIsOutputText("BACKUP")));
+  EXPECT_EQ(run.err,
+            d88::consoleText(d88::imageIsOutputText("BACKUP") + d88::summaryText(22, 0, 0, 1)));
   EXPECT_EQ(d88::firstDifference(image, d88::readFile((dir.path() / path).string())), "");
 }
 
@@ -268,7 +417,7 @@ TEST(List, DescribesEachDiskAndTheCatalogueItWouldCut) {
   expected += "disk 1: offset 0, size " + std::to_string(first.size()) +
               ", name \"DEMO DISK B\", media 2D, write-protect none, 79 tracks\n";
   expected += "  sectors: 78 tracks x 16 x 256 bytes, 1 other track\n";
-  expected += "  label: \"VUDU VIVA    Sys \" DISK B\n";
+  expected += "  label: \"VUDU VIVA    Sys \" DISK B (default)\n";
   for (const d88::ExpectedFile& f : d88::diskBFiles()) {
     const int length = static_cast<int>(d88::expectedBytes(f).size());
     expected += catalogueLine(f, f.name == "VIZIVE" ? 0 : f.name == "MA000" ? 1024 : length);
@@ -306,7 +455,7 @@ TEST(List, ADiskCAndAFileOfMoreThan64DisksAndOneThatCannotBeOpened) {
   diskCLines += "disk 1: offset 0, size " + std::to_string(c.size()) +
                 ", name \"DEMO DISK C\", media 2D, write-protect none, 80 tracks\n"
                 "  sectors: 80 tracks x 16 x 256 bytes\n"
-                "  label: \"M K  X1      Sys \" DISK C\n";
+                "  label: \"M K  X1      Sys \" DISK C (default)\n";
   for (const d88::ExpectedFile& f : d88::kDiskCFiles) {
     diskCLines += catalogueLine(f, static_cast<int>(d88::expectedBytes(f).size()));
   }
@@ -318,67 +467,25 @@ TEST(List, ADiskCAndAFileOfMoreThan64DisksAndOneThatCannotBeOpened) {
   EXPECT_EQ(run.out.find("disk 65:"), std::string::npos);
 }
 
+// The first disk of the set is marked as the one the default run acts on,
+// the others with the --disk that reaches them. (-l bundled with -C and
+// --disk, which the listing ignores: no directory is made.)
 TEST(List, TheDiskTheJobActsOnIsTheFirstOfTheSet) {
   d88::ScratchDir dir;
   const std::string path =
       dir.put("bc.d88", d88::concat({d88::demoDiskB().build(), d88::demoDiskC().build()}));
-  const d88::RunResult run = d88::runTool(dir.path(), {"--list", path});
+  const d88::RunResult run = d88::runTool(dir.path(), {"-lCout", "--disk=2", path});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("DISK C (not cut: an earlier disk is the one d88cut acts on)"),
-            std::string::npos);
-  EXPECT_EQ(run.out.find("OPDEMO"), std::string::npos);
-  EXPECT_NE(run.out.find("VIZIVE"), std::string::npos);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"bc.d88"});
+  EXPECT_NE(run.out.find(d88::consoleText("  label: \"VUDU VIVA    Sys \" DISK B (default)\n")),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(d88::consoleText("  label: \"M K  X1      Sys \" DISK C (--disk 2)\n")),
+            std::string::npos)
+      << run.out;
+  // The catalogue of each, B's first.
+  EXPECT_LT(run.out.find("VIZIVE"), run.out.find("OPDEMO"));
+  EXPECT_NE(run.out.find("OPDEMO"), std::string::npos);
 }
-
-#ifndef _WIN32
-// What a run of the tool on a new terminal under the given locale shows.
-std::string runOnTerminal(const fs::path& workDir, const std::vector<std::string>& args,
-                          const char* locale) {
-  d88::RunOptions options;
-  options.terminal = true;
-  options.environment = {{"LC_ALL", locale}};
-  return d88::runProgram(workDir, d88::toolPath(), args, options).out;
-}
-
-TEST(Encoding, AUtf8TerminalGetsUtf8AndAPipeShiftJis) {
-  d88::ScratchDir dir;
-  const std::string image = dir.put("b.d88", d88::demoDiskB().build());
-  const std::string missing = "missing.d88";
-  const std::string utf8Recognised =
-      "DISK "
-      "B\xe3\x82\x92\xe8\xaa\x8d\xe8\xad\x98\xe3\x81\x97\xe3\x81\xbe\xe3\x81\x97\xe3\x81\x9f.\n";
-  const std::string utf8OpenError =
-      "\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab\xe3\x82\x92\xe3\x82\xaa\xe3\x83\xbc\xe3\x83"
-      "\x97\xe3\x83\xb3\xe3\x81\xa7\xe3\x81\x8d\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93.\n";
-  const fs::path work = dir.path() / "work";
-  fs::create_directory(work);
-  EXPECT_EQ(runOnTerminal(work, {image}, "C.UTF-8"),
-            utf8Recognised + cuttingLines(d88::diskBFiles()));
-  EXPECT_EQ(runOnTerminal(work, {missing}, "C.UTF-8"),
-            utf8OpenError + missing + ": " + std::strerror(ENOENT) + "\n");
-  // Another codeset on the terminal, and a pipe whatever the locale: the
-  // Shift_JIS bytes.
-  EXPECT_EQ(runOnTerminal(work, {image}, "C"), d88::kDiskBText + cuttingLines(d88::diskBFiles()));
-  d88::RunOptions options;
-  options.environment = {{"LC_ALL", "C.UTF-8"}};
-  const d88::RunResult piped = d88::runProgram(work, d88::toolPath(), {image}, options);
-  EXPECT_EQ(piped.out, d88::kDiskBText + cuttingLines(d88::diskBFiles()));
-}
-#endif
-
-#ifdef _WIN32
-// Any file name on Windows, whatever the system's code page.
-TEST(WideNames, ImagesAndDirectoriesOfAnyNameWork) {
-  for (const std::string& name : {std::string(u8"\u30b2\u30fc\u30e0 \u30c7\u30a3\u30b9\u30afB.d88"),
-                                  std::string(u8"\u00e9t\u00e9.d88")}) {
-    d88::ScratchDir dir;
-    d88::writeFile(dir.path() / fs::u8path(name), d88::demoDiskB().build());
-    const std::string out = u8"\u51fa\u529b \u00e9";
-    const d88::RunResult run = d88::runTool(dir.path(), {"-C", out, name});
-    EXPECT_EQ(run.status, 0) << run.err;
-    expectFiles(dir.path() / fs::u8path(out), d88::diskBFiles());
-  }
-}
-#endif
 
 }  // namespace

@@ -106,13 +106,20 @@ struct Workspace {
   }
 };
 
+// The directory is left as it was (empty), each file still gets its
+// "cutting" line, and the summary counts the one that failed.
 TEST(Output, ADirectoryAtAFinalNameIsReportedAndTheRestAreCut) {
   Workspace s;
   fs::create_directory(s.work / "ZEDODA");
   const d88::RunResult run = d88::runTool(s.work, {s.image});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, d88::consoleText(d88::createErrorText("ZEDODA", std::strerror(EISDIR))));
+  std::string out = d88::kDiskBText;
+  for (const d88::ExpectedFile& f : d88::diskBFiles()) out += d88::cuttingText(f.name);
+  EXPECT_EQ(run.out, d88::consoleText(out));
+  EXPECT_EQ(run.err, d88::consoleText(d88::createErrorText("ZEDODA", std::strerror(EISDIR)) +
+                                      d88::summaryText(22, 0, 0, 1)));
   EXPECT_TRUE(fs::is_directory(s.work / "ZEDODA"));
+  EXPECT_TRUE(fs::is_empty(s.work / "ZEDODA"));
   expectCut(s.work, false, false, {"ZEDODA"});
 }
 
@@ -136,7 +143,8 @@ TEST(Output, TheImageIsNeverAnOutput) {
   d88::writeFile((work / "BACKUP").string(), image);
   const d88::RunResult run = d88::runTool(work, {"BACKUP"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, d88::consoleText(d88::imageIsOutputText("BACKUP")));
+  EXPECT_EQ(run.err,
+            d88::consoleText(d88::imageIsOutputText("BACKUP") + d88::summaryText(22, 0, 0, 1)));
   EXPECT_EQ(d88::firstDifference(image, d88::readFile((work / "BACKUP").string())), "");
   expectCut(work, false, false, {"BACKUP"});
 }
@@ -250,7 +258,7 @@ TEST(Output, AHardLinkToTheImageAtAFinalNameIsLeftAlone) {
   ASSERT_EQ(link(s.image.c_str(), (s.work / "VIZIVE").c_str()), 0);
   const d88::RunResult run = d88::runTool(s.work, {s.image});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, d88::imageIsOutputText("VIZIVE"));
+  EXPECT_EQ(run.err, d88::imageIsOutputText("VIZIVE") + d88::summaryText(22, 0, 0, 1));
   s.expectUntouched();
   expectCut(s.work, false, false, {"VIZIVE"});
 }
@@ -372,7 +380,8 @@ TEST(Output, AFileTheUserMayNotWriteIsNotReplaced) {
   options.runAsUser = kOtherUser;
   const d88::RunResult run = d88::runProgram(s.work, tool.string(), {s.image}, options);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, d88::createErrorText("VIZIVE", std::strerror(EACCES)));
+  EXPECT_EQ(run.err,
+            d88::createErrorText("VIZIVE", std::strerror(EACCES)) + d88::summaryText(22, 0, 0, 1));
   EXPECT_EQ(d88::readFile((s.work / "VIZIVE").string()), old);
   expectCut(s.work, false, false, {"VIZIVE"});
 }
@@ -456,7 +465,7 @@ TEST(Output, AFilePastTheSizeLimitIsAWriteErrorAndTheRestAreCut) {
       }
     }
     EXPECT_EQ(tooLarge.size(), 20U);  // MA000 to MB009
-    EXPECT_EQ(run.err, told);
+    EXPECT_EQ(run.err, told + d88::summaryText(3, 0, 0, 20));
     expectCut(s.work, false, false, tooLarge);
   }
 }
@@ -538,22 +547,13 @@ TEST(Output, ASignalMidWriteRemovesTheTemporary) {
   }
 }
 
-// The demo DISK B with VIZIVE's run ending after two sectors, and the
-// warning the tool gives for it.
+// The demo DISK B with VIZIVE's run ending after two sectors.
 Bytes shortVizive() {
   d88::Disk disk = d88::demoDiskB();
   auto& track9 = disk.tracks[9];
   track9.erase(track9.begin() + 6);  // R 7: VIZIVE ends after R 5-6
   return disk.build();
 }
-
-const std::string kShortViziveWarning =
-    "VIZIVE: \x83\x66\x83\x42\x83\x58\x83\x4e\x82\xa9\x82\xe7\x93\xc7\x82\xdf\x82\xbd\x82\xcc"
-    "\x82\xcd"
-    "512 / 1024"
-    "\x83\x6f\x83\x43\x83\x67\x82\xc5\x82\xb7(\x8e\x63\x82\xe8\x82\xcd"
-    "0"
-    "\x82\xc5\x96\x84\x82\xdf\x82\xdc\x82\xb5\x82\xbd).\n";
 
 // Standard output a full disk, or a pipe closed before the start (SIGPIPE
 // at its default): the error is told once, after every file has been cut.
@@ -580,8 +580,12 @@ TEST(Output, AStandardOutputThatCannotBeWrittenIsAnErrorAfterEveryCut) {
     }
     const d88::RunResult run = d88::runProgram(s.work, d88::toolPath(), {image}, options);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, (c.damaged ? kShortViziveWarning : "") +
-                           d88::stdoutErrorText(std::strerror(c.error)));
+    // The stdout error comes once, after every cut; the summary, last, only
+    // when a file was not written complete.
+    EXPECT_EQ(run.err, c.damaged ? d88::shortRunText("VIZIVE", 512, 1024) +
+                                       d88::stdoutErrorText(std::strerror(c.error)) +
+                                       d88::summaryText(22, 1, 0, 0)
+                                 : d88::stdoutErrorText(std::strerror(c.error)));
     if (c.damaged) {
       EXPECT_EQ(fs::file_size(s.work / "VIZIVE"), 1024U);
       expectCut(s.work, false, false, {"VIZIVE"});
@@ -628,8 +632,9 @@ TEST(Output, MergedOutputKeepsTheOrderOfItsLines) {
   options.mergeOutput = true;
   const d88::RunResult run = d88::runProgram(s.work, d88::toolPath(), {image}, options);
   EXPECT_EQ(run.status, 0);
-  const std::string start = d88::kDiskBText + d88::cuttingText("VIZIVE") + kShortViziveWarning +
-                            d88::cuttingText("ZEDODA");
+  const std::string warning = d88::shortRunText("VIZIVE", 512, 1024);
+  const std::string start =
+      d88::kDiskBText + d88::cuttingText("VIZIVE") + warning + d88::cuttingText("ZEDODA");
   EXPECT_EQ(run.out.substr(0, start.size()), start);
 }
 #endif

@@ -134,7 +134,8 @@ TEST(ImageReadError, AFailingDriveIsToldAndNoFileIsPaddedOrReplaced) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(told), std::string::npos) << run.err;
     // The zero-padding warning is for a damaged disk, never for this.
-    EXPECT_EQ(run.err.find("\x82\xc5\x96\x84\x82\xdf"), std::string::npos) << run.err;
+    const std::string warning = d88::shortRunText("", 0, 0);
+    EXPECT_EQ(run.err.find(warning.substr(warning.find(" / 0") + 4)), std::string::npos) << run.err;
     const Bytes mb009 = d88::readFile((work / "MB009").string());
     if (mb009 != old) {
       EXPECT_EQ(d88::firstDifference(d88::expectedBytes(d88::diskBFiles().back()), mb009), "");

@@ -19,13 +19,7 @@ using d88::Disk;
 
 const char kMain[] = "M K  X1      Sys ";
 const char kTool[] = "VUDU VIVA    Sys ";
-const std::string kOpenError =
-    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76"
-    "\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1.\n";
-std::string recognised(char letter) {
-  return std::string("DISK ") + letter +
-         "\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
-}
+using d88::recognisedText;
 
 // A small disk that carries a label but only the sectors recognition reads.
 Disk labelled(const char* label, std::uint8_t probe = 0) {
@@ -58,18 +52,6 @@ ToolRun runOn(const Bytes& image) {
   return run;
 }
 
-TEST(CommandLine, WrongArgumentCountGivesUsage) {
-  d88::ScratchDir dir;
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{}, {"a.d88", "b.d88"}, {"a", "b", "c"}}) {
-    const d88::RunResult r = d88::runTool(dir.path(), args);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, d88::consoleText(""));
-    EXPECT_EQ(r.err, d88::consoleText("Usage: " + d88::toolPath() + " [d88file]\n"));
-  }
-  EXPECT_TRUE(dir.entries().empty());
-}
-
 // Today's line, then the path and the system's reason.
 TEST(CommandLine, UnopenablePathsGiveTheOpenError) {
   d88::ScratchDir dir;
@@ -86,8 +68,7 @@ TEST(CommandLine, UnopenablePathsGiveTheOpenError) {
     const d88::RunResult r = d88::runTool(dir.path(), {path});
     EXPECT_EQ(r.status, 1) << path;
     EXPECT_EQ(r.out, "") << path;
-    EXPECT_EQ(r.err, d88::consoleText(kOpenError + path + ": " + std::strerror(error) + "\n"))
-        << path;
+    EXPECT_EQ(r.err, d88::consoleText(d88::openErrorText(path, std::strerror(error)))) << path;
   }
 }
 
@@ -104,23 +85,23 @@ TEST(Recognition, ReportsTheFirstDiskItKnows) {
   } cases[] = {
       {"empty file", {}, "", 0},
       {"no known label", d88::concat({unlabelled().build(), unlabelled().build()}), "", 2},
-      {"DISK A", labelled(kMain, '2').build(), recognised('A')},
+      {"DISK A", labelled(kMain, '2').build(), recognisedText('A')},
       {"DISK A without the probe sector",
        [] {
          Disk d = labelled(kMain, '3');
          d.tracks.erase(3);
          return d.build();
        }(),
-       recognised('A')},
-      {"DISK C", labelled(kMain, '3').build(), recognised('C')},
-      {"DISK B", labelled(kTool).build(), recognised('B')},
+       recognisedText('A')},
+      {"DISK C", labelled(kMain, '3').build(), recognisedText('C')},
+      {"DISK B", labelled(kTool).build(), recognisedText('B')},
       {"DISK B as the third disk",
        d88::concat({unlabelled().build(), Disk().build(), labelled(kTool).build()}),
-       recognised('B')},
+       recognisedText('B')},
       {"DISK B before DISK C", d88::concat({labelled(kTool).build(), labelled(kMain, '3').build()}),
-       recognised('B')},
+       recognisedText('B')},
       {"DISK C before DISK B", d88::concat({labelled(kMain, '3').build(), labelled(kTool).build()}),
-       recognised('C')},
+       recognisedText('C')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -131,17 +112,19 @@ TEST(Recognition, ReportsTheFirstDiskItKnows) {
     std::string err;
     if (c.notFound >= 0) {
       err = d88::notFoundText(run.image, c.notFound);
-    } else if (c.out == recognised('B')) {
+    } else if (c.out == recognisedText('B')) {
       for (const d88::ExpectedFile& f : d88::diskBFiles()) {
         err += d88::firstSectorMissingText(f.name);
       }
-    } else if (c.out == recognised('C')) {
+      err += d88::summaryText(0, 0, 23, 0);
+    } else if (c.out == recognisedText('C')) {
       for (const d88::ExpectedFile& f : d88::kDiskCFiles) {
         err += d88::firstSectorMissingText(f.name);
       }
+      err += d88::summaryText(0, 0, 2, 0);
     }
     EXPECT_EQ(run.result.err, d88::consoleText(err));
-    if (c.out.empty() || c.out == recognised('A')) {
+    if (c.out.empty() || c.out == recognisedText('A')) {
       EXPECT_EQ(run.result.out, d88::consoleText(c.out));
       EXPECT_TRUE(run.written.empty());
     }

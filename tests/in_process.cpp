@@ -1,6 +1,7 @@
 #include "in_process.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -56,6 +57,11 @@ std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.e
 }  // namespace
 
 JobResult runJob(const Bytes& imageBytes) {
+#ifndef _WIN32
+  // The one-argument run of the C locale: its texts in Shift_JIS. (The
+  // tool reads the locale once per process.)
+  setenv("LC_ALL", "C", 1);
+#endif
   ScratchDir dir;
   std::string path = dir.put("image.d88", imageBytes);
   const fs::path work = dir.path() / "work";

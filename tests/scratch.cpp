@@ -172,6 +172,10 @@ RunResult runProgram(const fs::path& workDir, const std::string& program,
       cfmakeraw(&raw);
       tcsetattr(out, TCSANOW, &raw);
     }
+    // The C locale (the one-argument run's texts in Shift_JIS) and GNU
+    // option order, unless the test asks for other.
+    setenv("LC_ALL", "C", 1);
+    unsetenv("POSIXLY_CORRECT");
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
     if (!options.stdoutPath.empty()) out = ::open(options.stdoutPath.c_str(), O_WRONLY);
     if (options.stdoutBrokenPipe) out = brokenPipe();

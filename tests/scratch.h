@@ -54,7 +54,8 @@ struct RunOptions {
   // Standard output and error on a new terminal (raw: no CR added), what it
   // receives returned as `out`.
   bool terminal = false;
-  std::vector<std::pair<std::string, std::string>> environment;  // variables to set
+  // Variables to set, after LC_ALL=C and without POSIXLY_CORRECT.
+  std::vector<std::pair<std::string, std::string>> environment;
 };
 
 // The same for any program (found on PATH where `program` has no slash),

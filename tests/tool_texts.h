@@ -1,16 +1,40 @@
 // The texts the tests expect of the tool, as the Shift_JIS bytes it writes
-// to a stream that is not a terminal (written out here, apart from the
-// tool's own table, so that a changed message fails a test).
+// in the C locale (written out here, apart from the tool's own table, so
+// that a changed message fails a test). The one place the tests take them
+// from; utf8Text() gives what a UTF-8 locale gets instead.
 #ifndef D88CUT_TESTS_TOOL_TEXTS_H
 #define D88CUT_TESTS_TOOL_TEXTS_H
 
+#include <stdexcept>
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
 
 namespace d88 {
 
-// "DISK Bを認識しました."
-inline const std::string kDiskBText =
-    "DISK B\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
+// "DISK Aを認識しました.", and B, C.
+inline std::string recognisedText(char letter) {
+  return std::string("DISK ") + letter +
+         "\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
+}
+inline const std::string kDiskBText = recognisedText('B');
+
+// "NAME: ディスクから読めたのはN / Mバイトです(残りは0で埋めました)."
+inline std::string shortRunText(const std::string& name, int got, int length) {
+  return name +
+         ": \x83"
+         "f\x83"
+         "B\x83X\x83N\x82\xa9\x82\xe7\x93\xc7\x82\xdf\x82\xbd\x82\xcc\x82\xcd" +
+         std::to_string(got) + " / " + std::to_string(length) +
+         "\x83o\x83"
+         "C\x83g\x82\xc5\x82\xb7(\x8e"
+         "c\x82\xe8\x82\xcd"
+         "0\x82\xc5\x96\x84\x82\xdf\x82\xdc\x82\xb5\x82\xbd).\n";
+}
 
 // "IMAGE: イメージの読み込みに失敗しました(REASON)."
 inline std::string imageReadErrorText(const std::string& image, const std::string& reason) {
@@ -105,6 +129,78 @@ inline std::string writeErrorText(const std::string& name, const std::string& re
          ": \x83\x74\x83\x40\x83\x43\x83\x8b\x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc"
          "\x82\xb9\x82\xf1(" +
          reason + ").\n";
+}
+
+// The summary of a catalogue not written complete: "T個中W個を書き込みました
+// (完全C個, 残りを0で埋めたものS個, 作成しなかったものN個, 失敗F個)."
+inline std::string summaryText(int complete, int shortRun, int notCreated, int failed) {
+  const auto n = [](int count) { return std::to_string(count); };
+  return n(complete + shortRun + notCreated + failed) + "\x8c\xc2\x92\x86" +
+         n(complete + shortRun) +
+         "\x8c\xc2\x82\xf0\x8f\x91\x82\xab\x8d\x9e\x82\xdd\x82\xdc\x82\xb5\x82\xbd(\x8a\xae\x91S" +
+         n(complete) +
+         "\x8c\xc2, \x8e"
+         "c\x82\xe8\x82\xf0"
+         "0\x82\xc5\x96\x84\x82\xdf\x82\xbd\x82\xe0\x82\xcc" +
+         n(shortRun) +
+         "\x8c\xc2, \x8d\xec\x90\xac\x82\xb5\x82\xc8\x82\xa9\x82\xc1\x82\xbd\x82\xe0\x82\xcc" +
+         n(notCreated) + "\x8c\xc2, \x8e\xb8\x94s" + n(failed) + "\x8c\xc2).\n";
+}
+
+// --disk N: "IMAGE: ディスクNはありません(ディスクはM枚です)." and
+// "IMAGE: ディスクNはDISK A, B, Cのいずれでもありません."
+inline std::string noSuchDiskText(const std::string& image, int disk, int disks) {
+  return image +
+         ": \x83"
+         "f\x83"
+         "B\x83X\x83N" +
+         std::to_string(disk) +
+         "\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1(\x83"
+         "f\x83"
+         "B\x83X\x83N\x82\xcd" +
+         std::to_string(disks) + "\x96\x87\x82\xc5\x82\xb7).\n";
+}
+inline std::string notASetDiskText(const std::string& image, int disk) {
+  return image +
+         ": \x83"
+         "f\x83"
+         "B\x83X\x83N" +
+         std::to_string(disk) +
+         "\x82\xcd"
+         "DISK A, B, "
+         "C\x82\xcc\x82\xa2\x82\xb8\x82\xea\x82\xc5\x82\xe0\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1"
+         ".\n";
+}
+
+// A text of the above as a UTF-8 locale (or --encoding=utf-8) gets it.
+inline std::string utf8Text(const std::string& shiftJis) {
+#ifdef _WIN32
+  const int size = static_cast<int>(shiftJis.size());
+  const int wide = MultiByteToWideChar(932, 0, shiftJis.data(), size, nullptr, 0);
+  std::wstring utf16(static_cast<std::size_t>(wide), L'\0');
+  MultiByteToWideChar(932, 0, shiftJis.data(), size, utf16.data(), wide);
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, text.data(), length, nullptr, nullptr);
+  return text;
+#else
+  const iconv_t convert = iconv_open("UTF-8", "CP932");
+  // iconv_open's failure value, (iconv_t)-1.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+  if (convert == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 in iconv");
+  std::string in = shiftJis;
+  std::string text(4 * in.size() + 1, '\0');
+  char* from = in.data();
+  std::size_t left = in.size();
+  char* to = text.data();
+  std::size_t room = text.size();
+  const std::size_t result = iconv(convert, &from, &left, &to, &room);
+  iconv_close(convert);
+  if (result == static_cast<std::size_t>(-1)) throw std::runtime_error("not Shift_JIS");
+  text.resize(text.size() - room);
+  return text;
+#endif
 }
 
 }  // namespace d88

@@ -2,14 +2,18 @@
 // wants: the one place where POSIX (console_posix.cpp) and Windows
 // (console_windows.cpp) differ in this.
 //
-// POSIX: a stream that is a terminal gets UTF-8 when the locale's codeset
-// is UTF-8; every other stream (a pipe, a file, a terminal of another
-// codeset) gets the Shift_JIS bytes. Arguments (paths) go out as they are.
+// POSIX: the codeset of the user's locale (LC_CTYPE) decides, for standard
+// output and standard error alike, terminal or pipe: UTF-8 for a UTF-8
+// locale; Shift_JIS bytes for any other, the C and POSIX locales included.
+// Arguments (paths) go out as they are.
 //
 // Windows: a console gets the text through WriteConsoleW, so it shows right
 // whatever the console's code page; a redirected stream gets Shift_JIS
-// bytes. Arguments are UTF-8 (as the tool holds every path) and are
-// converted with the text.
+// bytes (code page 932). Arguments are UTF-8 (as the tool holds every path)
+// and are converted with the text.
+//
+// --encoding overrides the choice: on POSIX for both streams; on Windows
+// for a redirected stream (a console still gets WriteConsoleW).
 #ifndef D88CUT_TOOL_CONSOLE_H
 #define D88CUT_TOOL_CONSOLE_H
 
@@ -18,8 +22,15 @@
 
 #include "text.h"
 
-// Decides each standard stream's encoding, once per process.
-void setUpConsole();
+enum class Encoding { kLocale, kUtf8, kShiftJis };
+
+// Decides each standard stream's encoding: the locale's (looked at once per
+// process) or the one asked for.
+void setUpConsole(Encoding encoding);
+
+// Whether the arguments written with a text to `stream` are to be UTF-8
+// (else they go out as their own bytes, in the stream's Shift_JIS).
+bool argumentsAreUtf8(std::FILE* stream);
 
 // Writes `text`, a printf format, with `arguments` to stdout or stderr;
 // false when the stream reports a write error.

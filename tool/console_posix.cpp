@@ -1,7 +1,6 @@
-// The tool's texts on POSIX systems: UTF-8 on a UTF-8 terminal, Shift_JIS
-// everywhere else.
+// The tool's texts on POSIX systems: UTF-8 under a UTF-8 locale, on every
+// stream; Shift_JIS under any other.
 #include <langinfo.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <clocale>
@@ -13,8 +12,7 @@
 
 namespace {
 
-bool utf8Out = false;
-bool utf8Err = false;
+bool utf8 = false;
 
 bool namesUtf8(const char* codeset) {
   // "UTF-8", "utf8", "UTF8": compared without case or dashes.
@@ -46,22 +44,13 @@ bool utf8Locale() {
 
 }  // namespace
 
-void setUpConsole() {
-  static bool done = false;
-  if (done) {
-    return;
-  }
-  done = true;
-  const bool terminalOut = isatty(STDOUT_FILENO) == 1;
-  const bool terminalErr = isatty(STDERR_FILENO) == 1;
-  if (terminalOut || terminalErr) {
-    const bool utf8 = utf8Locale();
-    utf8Out = terminalOut && utf8;
-    utf8Err = terminalErr && utf8;
-  }
+void setUpConsole(Encoding encoding) {
+  static const bool localeUtf8 = utf8Locale();
+  utf8 = encoding == Encoding::kLocale ? localeUtf8 : encoding == Encoding::kUtf8;
 }
 
+bool argumentsAreUtf8(std::FILE* /*stream*/) { return utf8; }
+
 bool writeText(std::FILE* stream, const Text& text, std::va_list arguments) {
-  const bool utf8 = stream == stderr ? utf8Err : utf8Out;
   return std::vfprintf(stream, utf8 ? text.utf8 : text.shiftJis, arguments) >= 0;
 }

@@ -1,5 +1,6 @@
 // The tool's texts on Windows: a console gets UTF-16 through WriteConsoleW,
-// whatever its code page; a redirected stream gets Shift_JIS bytes.
+// whatever its code page; a redirected stream gets Shift_JIS bytes, or
+// UTF-8 when asked for.
 #include <io.h>
 #include <windows.h>
 
@@ -15,6 +16,7 @@ constexpr UINT kShiftJisCodePage = 932;
 
 bool consoleOut = false;
 bool consoleErr = false;
+bool redirectedUtf8 = false;
 
 bool isConsole(std::FILE* stream) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
@@ -39,15 +41,24 @@ std::string formatted(const char* format, std::va_list arguments) {
 
 }  // namespace
 
-void setUpConsole() {
+void setUpConsole(Encoding encoding) {
   consoleOut = isConsole(stdout);
   consoleErr = isConsole(stderr);
+  redirectedUtf8 = encoding == Encoding::kUtf8;
 }
+
+// The tool holds every text and path in UTF-8 here; the streams convert.
+bool argumentsAreUtf8(std::FILE* /*stream*/) { return true; }
 
 bool writeText(std::FILE* stream, const Text& text, std::va_list arguments) {
   // The arguments are UTF-8, so the text is made in UTF-8 and converted.
-  const std::wstring utf16 = widen(formatted(text.utf8, arguments));
-  if (stream == stderr ? consoleErr : consoleOut) {
+  const std::string utf8 = formatted(text.utf8, arguments);
+  const bool console = stream == stderr ? consoleErr : consoleOut;
+  if (!console && redirectedUtf8) {
+    return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
+  }
+  const std::wstring utf16 = widen(utf8);
+  if (console) {
     std::fflush(stream);
     std::wstring lines;
     for (const wchar_t c : utf16) {

@@ -79,5 +79,5 @@ CutResult cutFile(const NamedCut& cut) {
     tell(kShortRunMessage, cut.name, run.fromDisk, cut.length);
   }
   writeOutput(cut.name, run.bytes, cut.length);
-  return CutResult::kCut;
+  return run.status == CutBytes::Status::kShort ? CutResult::kCutShort : CutResult::kCut;
 }

@@ -23,6 +23,7 @@ enum class CutResult {
   kMissing,    // the run's first sector cannot be read in full: nothing written
   kReadError,  // the image could not be read: nothing written, the error still set
   kCut,        // the file was cut (written, or its failure reported)
+  kCutShort,   // the same, from a run that ended early (the rest zeros)
 };
 
 // Reads `cut` (readCut) and writes it to the file of its name in the

@@ -12,6 +12,7 @@
 #include "output_file.h"
 #include "recognition.h"
 #include "report.h"
+#include "shell_word.h"
 #include "version.h"
 
 D88Image image;
@@ -30,56 +31,114 @@ bool readFailed(const char* imagePath) {
   return true;
 }
 
+// What became of the files of a catalogue.
+struct Tally {
+  int complete = 0;
+  int shortRun = 0;    // written, the rest zeros
+  int notCreated = 0;  // the first sector missing
+  int failed = 0;      // not written, or not replaced
+};
+
 // Cuts every file of the disk's catalogue; a file the image could not be
 // read for is reported and the rest are still cut, and so is a file whose
 // first sector is missing.
-void cutCatalogue(CatalogueDisk disk, const char* imagePath) {
-  forEachCatalogueFile(disk, [imagePath](const NamedCut& cut) {
-    switch (cutFile(cut)) {
+Tally cutCatalogue(CatalogueDisk disk, const char* imagePath) {
+  Tally tally;
+  forEachCatalogueFile(disk, [imagePath, &tally](const NamedCut& cut) {
+    const int failedBefore = failures();
+    const CutResult result = cutFile(cut);
+    const bool failed = failures() != failedBefore;
+    switch (result) {
       case CutResult::kReadError:
         readFailed(imagePath);
+        ++tally.failed;
         break;
       case CutResult::kMissing:
         tell(kFirstSectorMissingMessage, cut.name);
+        ++tally.notCreated;
         break;
       case CutResult::kCut:
+        ++(failed ? tally.failed : tally.complete);
+        break;
+      case CutResult::kCutShort:
+        ++(failed ? tally.failed : tally.shortRun);
         break;
     }
   });
+  return tally;
+}
+
+// Reports the disk and cuts its catalogue; true when the catalogue was not
+// written complete (`tally` then says how).
+bool actOn(SetDisk set, const char* imagePath, Tally* tally) {
+  switch (set) {
+    case SetDisk::kDiskA:
+      say(kDiskAMessage);
+      return false;
+    case SetDisk::kDiskB:
+      say(kDiskBMessage);
+      *tally = cutCatalogue(CatalogueDisk::kDiskB, imagePath);
+      break;
+    case SetDisk::kDiskC:
+      say(kDiskCMessage);
+      *tally = cutCatalogue(CatalogueDisk::kDiskC, imagePath);
+      break;
+    case SetDisk::kNone:
+      return false;
+  }
+  return tally->shortRun + tally->notCreated + tally->failed > 0;
 }
 
 // Walks the disks and acts on the first one recognised; says so when none
-// is.
-void recogniseAndCut(const char* imagePath) {
+// is. True when a catalogue was not written complete.
+bool recogniseAndCut(const char* imagePath, Tally* tally) {
   const int disks = image.diskCount();
   for (int i = 0; i < disks; ++i) {
     image.selectDisk(i);
     const SetDisk set = recogniseSelectedDisk();
     if (readFailed(imagePath)) {
-      return;
+      return false;
     }
-    switch (set) {
-      case SetDisk::kDiskA:
-        say(kDiskAMessage);
-        return;
-      case SetDisk::kDiskB:
-        say(kDiskBMessage);
-        cutCatalogue(CatalogueDisk::kDiskB, imagePath);
-        return;
-      case SetDisk::kDiskC:
-        say(kDiskCMessage);
-        cutCatalogue(CatalogueDisk::kDiskC, imagePath);
-        return;
-      case SetDisk::kNone:
-        break;
+    if (set != SetDisk::kNone) {
+      return actOn(set, imagePath, tally);
     }
   }
   tell(kNotFoundMessage, imagePath, disks);
-  tell(kListHintMessage, imagePath);
+  tell(kListHintMessage, shellWord(imagePath).c_str());
+  return false;
+}
+
+// Which disk of the set disk `number` (from 1) is; reports why it cannot be
+// cut (kNone) when there is no such disk, it is none of the set or the
+// image cannot be read.
+SetDisk recogniseChosenDisk(const char* imagePath, int number) {
+  if (readFailed(imagePath)) {
+    return SetDisk::kNone;
+  }
+  if (number > image.diskCount()) {
+    tell(kNoSuchDiskMessage, imagePath, number, image.diskCount());
+    return SetDisk::kNone;
+  }
+  image.selectDisk(number - 1);
+  const SetDisk set = recogniseSelectedDisk();
+  if (readFailed(imagePath)) {
+    return SetDisk::kNone;
+  }
+  if (set == SetDisk::kNone) {
+    tell(kNotASetDiskMessage, imagePath, number);
+  }
+  return set;
+}
+
+// Says, last, how much of the catalogue was written.
+void summarise(const Tally& tally) {
+  const int total = tally.complete + tally.shortRun + tally.notCreated + tally.failed;
+  tell(kSummaryMessage, total, tally.complete + tally.shortRun, tally.complete, tally.shortRun,
+       tally.notCreated, tally.failed);
 }
 
 // The job on one image: returns the exit status.
-int cutImage(const char* imagePath, const char* directory) {
+int cutImage(const char* imagePath, const Options& options) {
   if (!image.open(imagePath)) {
     const int reason = errno;
     tell(kOpenErrorMessage);
@@ -87,30 +146,47 @@ int cutImage(const char* imagePath, const char* directory) {
     return 1;
   }
   output::rememberImage(image.openFile());
-  int error = 0;
-  if (directory != nullptr) {
-    if (!output::makeDirectory(directory, &error)) {
-      tell(kDirectoryCreateErrorMessage, directory, std::strerror(error));
-      return 1;
-    }
-    if (!output::enterDirectory(directory, &error)) {
-      tell(kDirectoryEnterErrorMessage, directory, std::strerror(error));
+  // --disk N: the disk is looked at before anything is made, so that a
+  // wrong number writes nothing.
+  SetDisk chosen = SetDisk::kNone;
+  if (options.disk > 0) {
+    chosen = recogniseChosenDisk(imagePath, options.disk);
+    if (chosen == SetDisk::kNone) {
+      finishOutput();
       return 1;
     }
   }
-  // A failed seek or read in the scan (a pipe, a failing drive) is an
-  // error, not a file without disks.
-  if (!readFailed(imagePath)) {
-    recogniseAndCut(imagePath);
+  int error = 0;
+  if (options.directory != nullptr) {
+    if (!output::makeDirectory(options.directory, &error)) {
+      tell(kDirectoryCreateErrorMessage, options.directory, std::strerror(error));
+      return 1;
+    }
+    if (!output::enterDirectory(options.directory, &error)) {
+      tell(kDirectoryEnterErrorMessage, options.directory, std::strerror(error));
+      return 1;
+    }
+  }
+  Tally tally;
+  bool incomplete = false;
+  if (options.disk > 0) {
+    incomplete = actOn(chosen, imagePath, &tally);
+  } else if (!readFailed(imagePath)) {
+    // A failed seek or read in the scan (a pipe, a failing drive) is an
+    // error, not a file without disks.
+    incomplete = recogniseAndCut(imagePath, &tally);
   }
   finishOutput();
+  if (incomplete) {
+    summarise(tally);
+  }
   return failures() == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int runD88cut(int argc, char* argv[]) {
-  setUpConsole();
+  setUpConsole(Encoding::kLocale);
   static bool cleanupInstalled = false;
   if (!cleanupInstalled) {
     output::installSignalHandling();
@@ -119,9 +195,14 @@ int runD88cut(int argc, char* argv[]) {
   resetFailures();
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut";
   const Options options = parseOptions(argc, argv);
+  setUpConsole(options.encoding);
   switch (options.action) {
     case Options::Action::kUsageError:
       tell(kUsageMessage, program);
+      return 1;
+    case Options::Action::kOptionError:
+      tell(*options.error, program, options.errorArgument.c_str(), options.errorOption.c_str());
+      tell(kTryHelpMessage, program);
       return 1;
     case Options::Action::kHelp:
       say(kHelpMessage, program, program);
@@ -139,5 +220,5 @@ int runD88cut(int argc, char* argv[]) {
     case Options::Action::kCut:
       break;
   }
-  return cutImage(options.images.front(), options.directory);
+  return cutImage(options.images.front(), options);
 }

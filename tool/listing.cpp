@@ -9,45 +9,34 @@
 #include <utility>
 
 #include "catalogue.h"
+#include "console.h"
 #include "crc32.h"
 #include "cut_file.h"
 #include "d88cut.h"
 #include "labels.h"
 #include "messages.h"
+#include "printable.h"
 #include "recognition.h"
 #include "report.h"
 
 namespace {
 
-// Writes one line of the listing.
+// Writes one line of the listing, however long.
 void line(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): a printf format
-  char text[512];
   std::va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
+  std::va_list measure;
+  va_copy(measure, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, arguments);
   va_end(arguments);
-  say(kListLine, text);
+  say(kListLine, text.c_str());
 }
 
-// A disk name as printable ASCII: other bytes, the quote and the backslash
-// as C escapes, so that no byte of the image reaches the terminal raw.
-std::string printableName(const char* name) {
-  std::string text;
-  for (const char* c = name; *c != '\0'; ++c) {
-    const auto byte = static_cast<unsigned char>(*c);
-    if (byte == '"' || byte == '\\') {
-      text += '\\';
-      text += static_cast<char>(byte);
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      text += static_cast<char>(byte);
-    } else {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-      text += escape;
-    }
-  }
-  return text;
-}
+// Whether the listing's texts are written in UTF-8.
+bool utf8Listing() { return argumentsAreUtf8(stdout); }
 
 // The label bytes (1..17 of the first sector, as recognition read them),
 // each byte outside printable ASCII as '.'.
@@ -169,10 +158,11 @@ bool listImage(const char* path) {
   const long long size = image.fileSize();
   // A FIFO, a socket or a terminal is not read at all: only the error below.
   if (!image.ioError()) {
-    line("%s: %lld bytes, %d disk%s%s", path, size, disks, disks == 1 ? "" : "s",
+    line("%s: %lld bytes, %d disk%s%s", printablePath(path, utf8Listing()).c_str(), size, disks,
+         disks == 1 ? "" : "s",
          image.moreDisks() ? " (more disk headers follow; only the first 64 are read)" : "");
   }
-  bool acted = false;  // a disk of the set was found: the one the job acts on
+  bool acted = false;  // a disk of the set was found: the one the job acts on by default
   for (int i = 0; i < disks && !image.ioError(); ++i) {
     if (!image.selectDisk(i)) break;  // the file has changed since the scan
     int tracks = 0;
@@ -181,8 +171,8 @@ bool listImage(const char* path) {
     }
     line("disk %d: offset %lld, size %d, name \"%s\", media %s, write-protect %s, %d tracks", i + 1,
          static_cast<long long>(image.diskOffset()), image.diskSizeField(),
-         printableName(image.diskName()).c_str(), mediaName(image.mediaType()).c_str(),
-         protectName(image.writeProtect()).c_str(), tracks);
+         printableName(image.diskName(), utf8Listing()).c_str(),
+         mediaName(image.mediaType()).c_str(), protectName(image.writeProtect()).c_str(), tracks);
     const SetDisk set = recogniseSelectedDisk();
     if (image.ioError()) break;
     const std::string label = printableLabel();
@@ -191,14 +181,19 @@ bool listImage(const char* path) {
       line("  label: \"%s\" none", label.c_str());
       continue;
     }
-    line("  label: \"%s\" %s%s", label.c_str(), setDiskName(set),
-         acted ? " (not cut: an earlier disk is the one d88cut acts on)" : "");
-    if (!acted && set != SetDisk::kDiskA &&
+    // The first disk of the set is the one the job acts on; --disk N
+    // reaches the others.
+    if (acted) {
+      line("  label: \"%s\" %s (--disk %d)", label.c_str(), setDiskName(set), i + 1);
+    } else {
+      line("  label: \"%s\" %s (default)", label.c_str(), setDiskName(set));
+    }
+    acted = true;
+    if (set != SetDisk::kDiskA &&
         !describeCatalogue(set == SetDisk::kDiskB ? CatalogueDisk::kDiskB
                                                   : CatalogueDisk::kDiskC)) {
       break;
     }
-    acted = true;
   }
   if (image.ioError()) {
     tell(kImageReadErrorMessage, path, image.ioErrorReason());

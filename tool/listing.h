@@ -5,10 +5,16 @@
 //   PATH: SIZE bytes, N disks[ (more disk headers follow; only the first 64 are read)]
 //   disk K: offset O, size S, name "NAME", media M, write-protect W, T tracks
 //     sectors: T tracks x R x B bytes[, E other tracks]
-//     label: "17 BYTES" DISK B
+//     label: "17 BYTES" DISK B (default)
 //       VIZIVE  1024 complete     0a1b2c3d
 //       ZEDODA   768 short 512/768 4e5f6a7b
 //       BACKUP  1792 missing
+//   disk K+1: ...
+//     label: "17 BYTES" DISK C (--disk K+1)
+//       OPDEMO  2560 complete     5c6d7e8f
+//
+// PATH and NAME never carry a byte that could drive a terminal or break the
+// line (printable.h).
 #ifndef D88CUT_TOOL_LISTING_H
 #define D88CUT_TOOL_LISTING_H
 

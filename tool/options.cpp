@@ -1,66 +1,183 @@
 #include "options.h"
 
+#include <getopt.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#include "messages.h"
 
 namespace {
 
-bool is(const char* argument, const char* shortName, const char* longName) {
-  return std::strcmp(argument, shortName) == 0 || std::strcmp(argument, longName) == 0;
+// The values of the long options that have no short form.
+enum : int { kDiskOption = 256, kEncodingOption };
+
+const option kLongOptions[] = {
+    {"directory", required_argument, nullptr, 'C'},
+    {"disk", required_argument, nullptr, kDiskOption},
+    {"encoding", required_argument, nullptr, kEncodingOption},
+    {"help", no_argument, nullptr, 'h'},
+    {"list", no_argument, nullptr, 'l'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The leading ':' makes a missing value its own result, apart from an
+// unknown option.
+constexpr char kShortOptions[] = ":C:hlV";
+
+const option* optionOf(int value) {
+  for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+    if (o->val == value) return o;
+  }
+  return nullptr;
 }
 
-constexpr char kDirectoryPrefix[] = "--directory=";
+// How many long options the name of `argument` ("--NAME[=VALUE]") is an
+// abbreviation of; 1 if it names one exactly.
+int matchesOf(const char* argument) {
+  const char* name = argument + 2;
+  const std::size_t length = std::strcspn(name, "=");
+  int matches = 0;
+  for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+    if (std::strncmp(o->name, name, length) == 0) {
+      if (std::strlen(o->name) == length) return 1;
+      ++matches;
+    }
+  }
+  return matches;
+}
+
+bool isLong(const char* argument) { return std::strncmp(argument, "--", 2) == 0; }
+
+void setError(Options* options, const Text& text, std::string argument, std::string option = "") {
+  options->action = Options::Action::kOptionError;
+  options->error = &text;
+  options->errorArgument = std::move(argument);
+  options->errorOption = std::move(option);
+}
+
+// "utf-8", "shift_jis" and their aliases, in any case.
+bool encodingNamed(const char* name, Encoding* encoding) {
+  std::string plain;
+  for (const char* c = name; *c != '\0'; ++c) {
+    plain += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  }
+  if (plain == "utf-8" || plain == "utf8") {
+    *encoding = Encoding::kUtf8;
+    return true;
+  }
+  if (plain == "shift_jis" || plain == "sjis" || plain == "cp932") {
+    *encoding = Encoding::kShiftJis;
+    return true;
+  }
+  return false;
+}
+
+// A disk number: decimal digits only, from 1.
+bool diskNumber(const char* text, int* disk) {
+  if (*text < '0' || *text > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || errno != 0 || value < 1 || value > INT_MAX) return false;
+  *disk = static_cast<int>(value);
+  return true;
+}
+
+// The option error getopt_long reported with `result` ('?' or ':'), in the
+// words GNU tools use. `argument` is the last argument it stepped past: the
+// option in error whenever that is a long option or ends its argument.
+void optionError(Options* options, int result, const char* argument) {
+  const char letter[2] = {static_cast<char>(optopt), '\0'};
+  const option* known = optopt != 0 ? optionOf(optopt) : nullptr;
+  if (known == nullptr) {
+    // getopt_long gives no option character for a long option it cannot
+    // match; for a short one, the character.
+    if (optopt != 0) {
+      setError(options, kInvalidOptionMessage, letter);
+    } else if (matchesOf(argument) > 1) {
+      setError(options, kAmbiguousOptionMessage,
+               std::string(argument, std::strcspn(argument, "=")));
+    } else {
+      setError(options, kUnrecognizedOptionMessage, argument);
+    }
+    return;
+  }
+  const std::string name = std::string("--") + known->name;
+  if (isLong(argument) && std::strchr(argument, '=') != nullptr && known->has_arg == no_argument) {
+    setError(options, kNeedlessArgumentMessage, name);
+  } else if (isLong(argument)) {
+    setError(options, kLongArgumentMissingMessage, name);
+  } else {
+    setError(options, result == ':' ? kShortArgumentMissingMessage : kInvalidOptionMessage, letter);
+  }
+}
 
 }  // namespace
 
 Options parseOptions(int argc, char* argv[]) {
   Options options;
-  bool help = false;
-  bool version = false;
+  bool anyOption = false;
   bool list = false;
-  bool usageError = false;
-  int i = 1;
-  for (; i < argc; ++i) {
-    const char* argument = argv[i];
-    // "-" alone is a file name (as it has always been), not an option.
-    if (argument[0] != '-' || argument[1] == '\0') {
-      break;
-    }
-    if (std::strcmp(argument, "--") == 0) {
-      ++i;
-      break;
-    }
-    if (is(argument, "-h", "--help")) {
-      help = true;
-    } else if (is(argument, "-V", "--version")) {
-      version = true;
-    } else if (is(argument, "-l", "--list")) {
-      list = true;
-    } else if (is(argument, "-C", "--directory")) {
-      if (i + 1 >= argc) {
-        usageError = true;
+  opterr = 0;  // the errors are told in the tool's own way
+  optind = 0;  // a new command line: getopt_long starts afresh (and looks at POSIXLY_CORRECT)
+  for (;;) {
+    const int result = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+    if (result == -1) break;
+    anyOption = true;
+    switch (result) {
+      case 'h':
+        options.action = Options::Action::kHelp;
+        return options;
+      case 'V':
+        options.action = Options::Action::kVersion;
+        return options;
+      case 'l':
+        list = true;
         break;
-      }
-      options.directory = argv[++i];
-    } else if (std::strncmp(argument, kDirectoryPrefix, sizeof kDirectoryPrefix - 1) == 0) {
-      options.directory = argument + sizeof kDirectoryPrefix - 1;
-    } else {
-      usageError = true;
+      case 'C':
+        if (*optarg == '\0') {
+          setError(&options, kInvalidArgumentMessage, optarg, "--directory");
+          return options;
+        }
+        options.directory = optarg;
+        break;
+      case kDiskOption:
+        if (!diskNumber(optarg, &options.disk)) {
+          setError(&options, kInvalidArgumentMessage, optarg, "--disk");
+          return options;
+        }
+        break;
+      case kEncodingOption:
+        if (!encodingNamed(optarg, &options.encoding)) {
+          setError(&options, kInvalidArgumentMessage, optarg, "--encoding");
+          return options;
+        }
+        break;
+      default:  // '?' or ':'
+        optionError(&options, result, argv[optind - 1]);
+        return options;
     }
   }
-  for (; i < argc; ++i) {
+  for (int i = optind; i < argc; ++i) {
     options.images.push_back(argv[i]);
   }
-  if (help) {
-    options.action = Options::Action::kHelp;
-  } else if (version) {
-    options.action = Options::Action::kVersion;
-  } else if (usageError || (options.directory != nullptr && options.directory[0] == '\0')) {
-    options.action = Options::Action::kUsageError;
-  } else if (list) {
-    options.action = options.images.empty() ? Options::Action::kUsageError : Options::Action::kList;
-  } else {
-    options.action =
-        options.images.size() == 1 ? Options::Action::kCut : Options::Action::kUsageError;
+  const std::size_t wanted = list ? options.images.size() : 1;
+  if (options.images.empty() || options.images.size() != wanted) {
+    if (!anyOption) {
+      options.action = Options::Action::kUsageError;
+    } else if (options.images.empty()) {
+      setError(&options, kMissingOperandMessage, "");
+    } else {
+      setError(&options, kExtraOperandMessage, options.images[1]);
+    }
+    return options;
   }
+  options.action = list ? Options::Action::kList : Options::Action::kCut;
   return options;
 }

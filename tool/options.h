@@ -1,22 +1,36 @@
-// The command line: options before the image path, then one image (or, to
-// list, any number). "--" ends the options, so that a file named like an
-// option can still be given.
+// The command line, read the way GNU tools read theirs (getopt_long):
+// options anywhere among the images unless "--" or POSIXLY_CORRECT ends
+// them, values attached (-Cdir, --directory=DIR) or apart (-C DIR,
+// --directory DIR), unambiguous abbreviations of long options (--dir),
+// short options bundled (-lC dir). "-" alone is a file name.
 #ifndef D88CUT_TOOL_OPTIONS_H
 #define D88CUT_TOOL_OPTIONS_H
 
+#include <string>
 #include <vector>
 
+#include "console.h"
+#include "text.h"
+
 struct Options {
-  enum class Action { kCut, kList, kHelp, kVersion, kUsageError };
+  enum class Action { kCut, kList, kHelp, kVersion, kUsageError, kOptionError };
   Action action = Action::kCut;
   const char* directory = nullptr;  // -C DIR: write the files there
+  int disk = 0;                     // --disk N: look at disk N (from 1) only; 0 if not given
+  Encoding encoding = Encoding::kLocale;
   std::vector<const char*> images;
+  // kOptionError: the text that gives the reason (its arguments the
+  // program's name, then these two), followed by a pointer to --help.
+  const Text* error = nullptr;
+  std::string errorArgument;
+  std::string errorOption;
 };
 
-// Reads argv[1..argc-1]: -h/--help, -V/--version, -C DIR/--directory=DIR/
-// --directory DIR, -l/--list. Help and version win over everything else; an
-// unknown option, an option without its value, or a wrong count of images
-// (one to cut, one or more to list) is a usage error.
+// Reads argv[1..argc-1] (and may reorder them, as getopt_long does). The
+// first of --help and --version met wins over what follows; an option
+// error is reported as the first one met. A wrong count of images (one to
+// cut, one or more to list) with no option given is a usage error (the
+// one-line usage of old); with options, an option error.
 Options parseOptions(int argc, char* argv[]);
 
 #endif  // D88CUT_TOOL_OPTIONS_H

@@ -3,6 +3,7 @@
 // the temporary, SIGPIPE and SIGXFSZ ignored.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>  // getentropy on macOS (glibc has it in unistd.h too)
 #include <sys/stat.h>
 #include <unistd.h>
 
