@@ -80,7 +80,7 @@ function catalogueTable(result) {
   const head = element(
     'tr',
     {},
-    element('th', { scope: 'col', text: 'File' }),
+    element('th', { scope: 'col', text: 'File (download)' }),
     element('th', { scope: 'col', text: 'Length' }),
     element('th', { scope: 'col', text: 'From the disk' }),
     element('th', { scope: 'col', text: 'CRC-32' }),
@@ -91,7 +91,7 @@ function catalogueTable(result) {
     element(
       'table',
       { class: 'catalogue' },
-      element('caption', { text: 'The files of the disk (each name downloads that file)' }),
+      element('caption', { text: 'The files of the disk' }),
       element('thead', {}, head),
       body,
     ),
@@ -136,12 +136,13 @@ function showResult(section, file, data, started) {
 let sectionCount = 0;
 function take(files) {
   const started = performance.now();
+  const sections = [];
   for (const file of files) {
     const id = nextId++;
     const section = element('section', { class: 'image', 'aria-labelledby': `image-${++sectionCount}` });
     section.dataset.state = 'working';
     section.append(element('h2', { id: `image-${sectionCount}`, text: file.name }), element('p', { text: 'Reading…' }));
-    results.prepend(section);
+    sections.push(section);
     status.textContent = `Reading ${file.name}…`;
     pending.set(id, {
       done: (data) => {
@@ -151,6 +152,8 @@ function take(files) {
     });
     worker.postMessage({ id, file });
   }
+  // The newest images first, in the order they were picked.
+  results.prepend(...sections);
 }
 
 pick.addEventListener('change', () => {

@@ -18,7 +18,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { crc32 } from 'node:zlib';
+import { crc32, gzipSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -268,7 +268,8 @@ describe('the page against the command', () => {
       await checkImage(opened.page, image('disk-b'));
       await checkImage(opened.page, image('damaged-b'));
       if (process.env.D88CUT_SCREENSHOT) {
-        await opened.page.setViewportSize({ width: 900, height: 1000 });
+        await opened.page.setViewportSize({ width: 800, height: 760 });
+        await opened.page.evaluate(() => window.scrollTo(0, 0));
         await opened.page.screenshot({ path: process.env.D88CUT_SCREENSHOT });
       }
       checkRequests(opened, `${origin}/`);
@@ -366,6 +367,16 @@ describe('the page on its own', () => {
     } finally {
       await opened.context.close();
     }
+  });
+
+  test('the whole page is 200 KB gzipped at most', (t) => {
+    let total = 0;
+    for (const name of readdirSync(pageDir)) {
+      const size = gzipSync(readFileSync(join(pageDir, name)), { level: 9 }).length;
+      t.diagnostic(`${name}: ${size} bytes gzipped`);
+      total += size;
+    }
+    assert.ok(total <= 200 * 1024, `the page is ${total} bytes gzipped`);
   });
 
   test('the vendored fflate is the pinned package', () => {
