@@ -8,3 +8,7 @@ include(${D88CUT_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake)
 # emcc's optimising link runs node scripts that need acorn and terser, which
 # Debian keeps in /usr/share/nodejs, outside node's own search path.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
+# Release builds only (the wasm preset): the debug runtime's assertions
+# reject the AT_EACCESS flag of the tool's faccessat, which release builds
+# pass over (the in-memory file system has one user).

@@ -21,6 +21,13 @@ worker.onmessage = ({ data }) => {
   pending.delete(data.id);
   job.done(data);
 };
+// A worker that cannot run fails every image still waiting.
+worker.onerror = (event) => {
+  for (const [id, job] of pending) {
+    pending.delete(id);
+    job.done({ id, error: event.message || 'the worker could not run' });
+  }
+};
 
 function element(tag, attributes = {}, ...children) {
   const node = document.createElement(tag);
