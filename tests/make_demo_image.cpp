@@ -51,6 +51,7 @@ struct Kind {
 const Kind kKinds[] = {
     {"disk-b", [] { return d88::demoDiskB().build(); }},
     {"disk-c", [] { return d88::demoDiskC().build(); }},
+    {"disk-a", [] { return d88::demoDiskA().build(); }},
     {"other", [] { return otherProgramsDisk().build(); }},
     // Another program's disk, then the DISK B: the second disk is the one.
     {"b-second",

@@ -109,7 +109,7 @@ function showResult(section, file, data, started) {
   const heading = section.querySelector('h2');
   section.replaceChildren(heading);
   if (data.error) {
-    section.append(element('p', { class: 'failed', text: `The tool stopped: ${data.error}` }));
+    section.append(element('p', { class: 'failed', text: `The page could not run the tool on this file: ${data.error}` }));
     section.dataset.state = 'failed';
     return;
   }
@@ -154,7 +154,7 @@ function take(files) {
     pending.set(id, {
       done: (data) => {
         showResult(section, file, data, started);
-        status.textContent = `${file.name}: ${data.error ? 'the tool stopped' : 'done'}.`;
+        status.textContent = `${file.name}: ${data.error ? 'not done' : 'done'}.`;
       },
     });
     worker.postMessage({ id, file });

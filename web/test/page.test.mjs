@@ -10,6 +10,7 @@
 //   D88CUT_MAKE_IMAGE  the image generator (build/default/tests/make_demo_image)
 //   CHROMIUM           the browser (/usr/bin/chromium)
 //   D88CUT_SCREENSHOT  where to save a screenshot of the page (optional)
+//   D88CUT_LARGE_IMAGE the image of the responsiveness test (a 100 MiB DISK B)
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
@@ -240,6 +241,7 @@ describe('the page against the command', () => {
   const cases = [
     ['disk-b', 'a DISK B'],
     ['disk-c', 'a DISK C'],
+    ['disk-a', 'a DISK A (recognised, nothing to cut)'],
     ['other', "another program's disk"],
     ['b-second', 'two disks, the DISK B second'],
     ['damaged-b', 'a damaged DISK B'],
@@ -331,15 +333,18 @@ describe('the page on its own', () => {
           last = now;
         }, 10);
       });
-      await pick(opened.page, [image('large-b')]);
+      // D88CUT_LARGE_IMAGE: another image to measure with (e.g. one of
+      // bench/make_hostile_images), compared with the command all the same.
+      const large = process.env.D88CUT_LARGE_IMAGE ? resolve(process.env.D88CUT_LARGE_IMAGE) : image('large-b');
+      await pick(opened.page, [large]);
       const gap = await opened.page.evaluate(() => {
         clearInterval(window.ticker);
         return window.longestGap;
       });
-      const shown = await readSection(opened.page, 'large-b.d88');
-      t.diagnostic(`100 MiB image: pick to result ${shown.ms} ms, longest gap between 10 ms ticks ${Math.round(gap)} ms`);
+      const shown = await readSection(opened.page, basename(large));
+      t.diagnostic(`${basename(large)}: pick to result ${shown.ms} ms, longest gap between 10 ms ticks ${Math.round(gap)} ms`);
       assert.equal(shown.state, 'done');
-      const cut = nativeCut(image('large-b'));
+      const cut = nativeCut(large);
       assert.equal(shown.messages, cut.merged, 'the messages differ from the command');
       assert.ok(gap < 250, `the page's thread stalled for ${Math.round(gap)} ms`);
     } finally {
