@@ -50,8 +50,8 @@ function commandLine(args) {
 }
 
 // What a run wrote, standard error in its own colour, in the order written.
-function streamsBlock(run, label) {
-  const pre = element('pre', { class: `streams ${label}`, tabindex: '0', 'aria-label': label });
+function streamsBlock(run, kind) {
+  const pre = element('pre', { class: `streams ${kind}`, tabindex: '0', 'aria-label': `What ${commandLine(run.args)} wrote` });
   for (const part of run.parts) {
     pre.append(element('span', { class: part.stream, text: part.text }));
   }
@@ -130,9 +130,9 @@ function showResult(section, file, data, started) {
   const table = catalogueTable(result);
   if (table) section.append(table);
   section.append(
-    element('h3', {}, element('code', { text: commandLine(result.cut.args) }), ` exit status ${result.cut.status}`),
+    element('h3', {}, element('code', { text: commandLine(result.cut.args) }), ` (exit status ${result.cut.status})`),
     streamsBlock(result.cut, 'messages'),
-    element('h3', {}, element('code', { text: commandLine(result.list.args) }), ` exit status ${result.list.status}`),
+    element('h3', {}, element('code', { text: commandLine(result.list.args) }), ` (exit status ${result.list.status})`),
     streamsBlock(result.list, 'listing'),
   );
   section.dataset.cutStatus = String(result.cut.status);

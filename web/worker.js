@@ -149,3 +149,6 @@ self.onmessage = async ({ data: { id, file } }) => {
     self.postMessage({ id, error: String(error && error.message ? error.message : error) });
   }
 };
+
+// Compiled once, as the worker starts, for every run to come.
+toolModule();
