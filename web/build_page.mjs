@@ -39,8 +39,13 @@ function scriptText(text, what) {
   return text;
 }
 
+// fflate's licence goes with its code, so that index.html alone carries it.
+const fflateLicence = source('vendor/fflate/LICENSE');
+if (fflateLicence.includes('*/')) throw new Error('build_page.mjs: the licence would end its comment');
+
 const workerSource = scriptText(
   [
+    `/*! fflate, as web/vendor/fflate holds it, under this licence:\n${fflateLicence}*/`,
     source('vendor/fflate/index.js'),
     toolJs,
     `const TOOL_WASM_BASE64 = ${JSON.stringify(toolWasm.toString('base64'))};`,
