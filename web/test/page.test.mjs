@@ -37,16 +37,19 @@ const decode = (bytes) => new TextDecoder(encoding).decode(bytes);
 
 const scratch = mkdtempSync(join(tmpdir(), 'd88cut-page-'));
 const images = {};
-function image(kind) {
-  if (!images[kind]) {
-    const dir = join(scratch, 'images', kind);
+// The image make_demo_image makes for `kind`, named `name`, in a folder of
+// its own.
+function image(kind, name = `${kind}.d88`) {
+  const key = `${kind}/${name}`;
+  if (!images[key]) {
+    const dir = join(scratch, 'images', `${Object.keys(images).length}`);
     mkdirSync(dir, { recursive: true });
-    const path = join(dir, `${kind}.d88`);
+    const path = join(dir, name);
     const made = spawnSync(makeImage, [kind, path]);
     assert.equal(made.status, 0, `make_demo_image ${kind}: ${made.stderr}`);
-    images[kind] = path;
+    images[key] = path;
   }
-  return images[kind];
+  return images[key];
 }
 
 // The native command in the image's folder, the C locale: its status, its
@@ -246,15 +249,16 @@ describe('the page against the command', () => {
     ['b-second', 'two disks, the DISK B second'],
     ['damaged-b', 'a damaged DISK B'],
     ['not-d88', 'a file that is no D88 image'],
+    ['disk-b', 'a DISK B named like an option, with a space', '-l disk b.d88'],
   ];
-  for (const [kind, what] of cases) {
+  for (const [kind, what, name] of cases) {
     test(`${what} (${kind})`, async (t) => {
       const opened = await openPage();
       try {
-        await pick(opened.page, [image(kind)]);
-        const shown = await checkImage(opened.page, image(kind));
+        await pick(opened.page, [image(kind, name)]);
+        const shown = await checkImage(opened.page, image(kind, name));
         t.diagnostic(`pick to result: ${shown.ms} ms`);
-        if (kind === 'disk-b') assert.ok(shown.ms < 1000, `a DISK B took ${shown.ms} ms from pick to result`);
+        if (what === 'a DISK B') assert.ok(shown.ms < 1000, `a DISK B took ${shown.ms} ms from pick to result`);
         checkRequests(opened, `${origin}/`);
       } finally {
         await opened.context.close();
@@ -274,6 +278,30 @@ describe('the page against the command', () => {
         await opened.page.evaluate(() => window.scrollTo(0, 0));
         await opened.page.screenshot({ path: process.env.D88CUT_SCREENSHOT });
       }
+      checkRequests(opened, `${origin}/`);
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('images dropped on the page', async () => {
+    const opened = await openPage();
+    try {
+      const paths = [image('disk-c'), image('other')];
+      const files = paths.map((path) => ({ name: basename(path), base64: readFileSync(path).toString('base64') }));
+      await opened.page.evaluate((dropped) => {
+        const transfer = new DataTransfer();
+        for (const { name, base64 } of dropped) {
+          transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+        }
+        document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      }, files);
+      await opened.page.waitForFunction(
+        () => document.querySelectorAll('section.image[data-state="done"]').length === 2,
+        undefined,
+        { timeout: 60_000 },
+      );
+      for (const path of paths) await checkImage(opened.page, path);
       checkRequests(opened, `${origin}/`);
     } finally {
       await opened.context.close();
