@@ -14,9 +14,9 @@
 
 const IMAGE_DIR = '/image';
 const OUT_DIR = '/out';
-// The tool writes its texts as Shift_JIS to anything but a UTF-8 terminal,
-// unless told otherwise.
-const TEXT_ENCODING = TOOL_OPTIONS.includes('--encoding=utf-8') ? 'utf-8' : 'shift_jis';
+// The encoding the tool's texts come in: Shift_JIS in the C locale, the
+// runs' locale, unless the options ask for UTF-8 (--encoding=utf-8).
+const TEXT_ENCODING = TOOL_OPTIONS.some((o) => /^--encoding=utf-?8$/i.test(o)) ? 'utf-8' : 'shift_jis';
 
 let compiled = null;
 function toolModule() {

@@ -32,7 +32,7 @@ const browserPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
 // The options the page gives every run, and the encoding they ask for (as
 // the worker decides it).
 const toolOptions = JSON.parse(readFileSync(join(root, 'web/tool_options.json'), 'utf8')).options;
-const encoding = toolOptions.includes('--encoding=utf-8') ? 'utf-8' : 'shift_jis';
+const encoding = toolOptions.some((o) => /^--encoding=utf-?8$/i.test(o)) ? 'utf-8' : 'shift_jis';
 const decode = (bytes) => new TextDecoder(encoding).decode(bytes);
 
 const scratch = mkdtempSync(join(tmpdir(), 'd88cut-page-'));
@@ -258,7 +258,11 @@ describe('the page against the command', () => {
         await pick(opened.page, [image(kind, name)]);
         const shown = await checkImage(opened.page, image(kind, name));
         t.diagnostic(`pick to result: ${shown.ms} ms`);
-        if (what === 'a DISK B') assert.ok(shown.ms < 1000, `a DISK B took ${shown.ms} ms from pick to result`);
+        if (what === 'a DISK B') {
+          // Decoded right (the same rule decodes the native run's texts).
+          assert.equal(shown.found, 'DISK Bを認識しました.');
+          assert.ok(shown.ms < 1000, `a DISK B took ${shown.ms} ms from pick to result`);
+        }
         checkRequests(opened, `${origin}/`);
       } finally {
         await opened.context.close();
