@@ -51,7 +51,14 @@ function commandLine(args) {
 
 // What a run wrote, standard error in its own colour, in the order written.
 function streamsBlock(run, kind) {
-  const pre = element('pre', { class: `streams ${kind}`, tabindex: '0', 'aria-label': `What ${commandLine(run.args)} wrote` });
+  // lang: the tool's texts are Japanese, so that Han characters take the
+  // Japanese forms of the system's fonts.
+  const pre = element('pre', {
+    class: `streams ${kind}`,
+    lang: 'ja',
+    tabindex: '0',
+    'aria-label': `What ${commandLine(run.args)} wrote`,
+  });
   for (const part of run.parts) {
     pre.append(element('span', { class: part.stream, text: part.text }));
   }
@@ -114,7 +121,7 @@ function showResult(section, file, data, started) {
     return;
   }
   const result = data.result;
-  section.append(element('p', { class: 'found', text: firstLine(result.cut) }));
+  section.append(element('p', { class: 'found', lang: 'ja', text: firstLine(result.cut) }));
   const actions = element('p', { class: 'actions' });
   if (result.files.length > 0) {
     const zipName = `${file.name.replace(/\.[^.]*$/, '') || file.name}.zip`;

@@ -150,5 +150,6 @@ self.onmessage = async ({ data: { id, file } }) => {
   }
 };
 
-// Compiled once, as the worker starts, for every run to come.
-toolModule();
+// Compiled once, as the worker starts, for every run to come (a failure
+// is reported with each image).
+toolModule().catch(() => {});
