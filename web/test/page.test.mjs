@@ -250,6 +250,7 @@ describe('the page against the command', () => {
     ['damaged-b', 'a damaged DISK B'],
     ['not-d88', 'a file that is no D88 image'],
     ['disk-b', 'a DISK B named like an option, with a space', '-l disk b.d88'],
+    ['other', 'an image named in Japanese', 'ゲーム ディスク.d88'],
   ];
   for (const [kind, what, name] of cases) {
     test(`${what} (${kind})`, async (t) => {
@@ -258,6 +259,9 @@ describe('the page against the command', () => {
         await pick(opened.page, [image(kind, name)]);
         const shown = await checkImage(opened.page, image(kind, name));
         t.diagnostic(`pick to result: ${shown.ms} ms`);
+        // Shift_JIS texts around a UTF-8 name garble it, in the page as
+        // in the command's log; in UTF-8 the name shows as it is.
+        if (/[^\x00-\x7f]/.test(name ?? '') && encoding === 'utf-8') assert.ok(shown.messages.includes(name), `${name} is not in the messages`);
         if (what === 'a DISK B') {
           // Decoded right (the same rule decodes the native run's texts).
           assert.equal(shown.found, 'DISK Bを認識しました.');
