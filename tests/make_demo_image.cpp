@@ -1,17 +1,85 @@
-// Writes the demo image: a synthetic DISK B made for trying the tool out.
-// Its sectors hold a made-up byte pattern, not any real software.
+// Writes the demo image: a synthetic DISK B made for trying the tool out,
+// or, given a kind, another image made the same way (the web page's test
+// uses them). Their sectors hold a made-up byte pattern, not any real
+// software.
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <string>
 
 #include "d88_builder.h"
 
+namespace {
+
+d88::Disk otherProgramsDisk() {
+  d88::Disk disk = d88::formattedDisk(40);
+  disk.name = "OTHER SOFTWARE";
+  d88::setLabel(disk, "SOME OTHER DISK  ");
+  return disk;
+}
+
+// A DISK B with two sectors gone: VIZIVE's first (track 9, R 5), so that
+// file is not written, and one in the middle of MA001 (track 11, R 3), so
+// it is written short.
+d88::Bytes damagedDiskB() {
+  d88::Disk disk = d88::demoDiskB();
+  for (const auto& [track, r] : {std::pair{9, 5}, std::pair{11, 3}}) {
+    auto& sectors = disk.tracks[track];
+    for (auto it = sectors.begin(); it != sectors.end(); ++it) {
+      if (it->r == r) {
+        sectors.erase(it);
+        break;
+      }
+    }
+  }
+  return disk.build();
+}
+
+// Shorter than a disk header.
+d88::Bytes notAnImage() {
+  const std::string line = "This is a text file, not a D88 image.\n";
+  d88::Bytes bytes;
+  for (int i = 0; i < 3; ++i) bytes.insert(bytes.end(), line.begin(), line.end());
+  return bytes;
+}
+
+struct Kind {
+  const char* name;
+  d88::Bytes (*make)();
+};
+
+const Kind kKinds[] = {
+    {"disk-b", [] { return d88::demoDiskB().build(); }},
+    {"disk-c", [] { return d88::demoDiskC().build(); }},
+    {"disk-a", [] { return d88::demoDiskA().build(); }},
+    {"other", [] { return otherProgramsDisk().build(); }},
+    // Another program's disk, then the DISK B: the second disk is the one.
+    {"b-second",
+     [] {
+       return d88::concat({otherProgramsDisk().build(), d88::demoDiskB().build()});
+     }},
+    {"damaged-b", damagedDiskB},
+    {"not-d88", notAnImage},
+    // The DISK B as the first of a 100 MiB disk (its size field says so).
+    {"large-b", [] { return d88::paddedDisk(d88::demoDiskB(), std::size_t{100} << 20); }},
+};
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.d88\n", argv[0]);
+  const char* kind = argc == 3 ? argv[1] : "disk-b";
+  const Kind* found = nullptr;
+  for (const Kind& k : kKinds) {
+    if (std::strcmp(k.name, kind) == 0) found = &k;
+  }
+  if ((argc != 2 && argc != 3) || found == nullptr) {
+    std::fprintf(stderr, "usage: %s [KIND] OUTPUT.d88\nKIND:", argv[0]);
+    for (const Kind& k : kKinds) std::fprintf(stderr, " %s", k.name);
+    std::fprintf(stderr, " (disk-b when not given)\n");
     return 1;
   }
   try {
-    d88::writeFile(argv[1], d88::demoDiskB().build());
+    d88::writeFile(argv[argc - 1], found->make());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -1,0 +1,430 @@
+// The page in Chromium against the command: for images made by the
+// project's generator, what the page shows (listing, messages, exit
+// statuses) and the files it hands out (each file, the zip) must equal what
+// the native d88cut prints and writes for the same image, and the page may
+// reach nothing beyond itself.
+//
+// Paths (defaults for a checkout built with the default and wasm presets):
+//   D88CUT_PAGE_DIR    the page's folder (build/wasm/web)
+//   D88CUT_TOOL        the native d88cut (build/default/tool/d88cut)
+//   D88CUT_MAKE_IMAGE  the image generator (build/default/tests/make_demo_image)
+//   CHROMIUM           the browser (/usr/bin/chromium)
+//   D88CUT_SCREENSHOT  where to save a screenshot of the page (optional)
+//   D88CUT_LARGE_IMAGE the image of the responsiveness test (a 100 MiB DISK B)
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { createServer } from 'node:http';
+import { mkdirSync, mkdtempSync, openSync, closeSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { crc32, gzipSync } from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(here, '../..');
+const pageDir = resolve(process.env.D88CUT_PAGE_DIR ?? join(root, 'build/wasm/web'));
+const nativeTool = resolve(process.env.D88CUT_TOOL ?? join(root, 'build/default/tool/d88cut'));
+const makeImage = resolve(process.env.D88CUT_MAKE_IMAGE ?? join(root, 'build/default/tests/make_demo_image'));
+const browserPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+
+// The options the page gives every run, and the encoding they ask for (as
+// the worker decides it).
+const toolOptions = JSON.parse(readFileSync(join(root, 'web/tool_options.json'), 'utf8')).options;
+const encoding = toolOptions.some((o) => /^--encoding=utf-?8$/i.test(o)) ? 'utf-8' : 'shift_jis';
+const decode = (bytes) => new TextDecoder(encoding).decode(bytes);
+
+const scratch = mkdtempSync(join(tmpdir(), 'd88cut-page-'));
+const images = {};
+// The image make_demo_image makes for `kind`, named `name`, in a folder of
+// its own.
+function image(kind, name = `${kind}.d88`) {
+  const key = `${kind}/${name}`;
+  if (!images[key]) {
+    const dir = join(scratch, 'images', `${Object.keys(images).length}`);
+    mkdirSync(dir, { recursive: true });
+    const path = join(dir, name);
+    const made = spawnSync(makeImage, [kind, path]);
+    assert.equal(made.status, 0, `make_demo_image ${kind}: ${made.stderr}`);
+    images[key] = path;
+  }
+  return images[key];
+}
+
+// The native command in the image's folder, the C locale: its status, its
+// streams apart and merged (as 2>&1 writes them), and the files it cut.
+function runNative(args, imagePath) {
+  const cwd = dirname(imagePath);
+  const env = { ...process.env, LC_ALL: 'C', LANG: 'C' };
+  const full = [...toolOptions, ...args];
+  const apart = spawnSync(nativeTool, full, { cwd, env });
+  const logPath = join(scratch, `log-${Math.random().toString(36).slice(2)}`);
+  const log = openSync(logPath, 'w');
+  spawnSync(nativeTool, full, { cwd, env, stdio: ['ignore', log, log] });
+  closeSync(log);
+  return {
+    status: apart.status,
+    stdout: decode(apart.stdout),
+    stderr: decode(apart.stderr),
+    merged: decode(readFileSync(logPath)),
+  };
+}
+
+function nativeCut(imagePath) {
+  const out = mkdtempSync(join(scratch, 'native-out-'));
+  const run = runNative(['-C', out, '--', basename(imagePath)], imagePath);
+  const files = new Map(readdirSync(out).map((name) => [name, readFileSync(join(out, name))]));
+  return { ...run, files };
+}
+
+const basename = (path) => path.slice(path.lastIndexOf('/') + 1);
+
+// A static server of the page's folder on the loopback interface; it
+// records every request it gets.
+let server;
+let origin;
+const served = [];
+let browser;
+
+before(async () => {
+  server = createServer((request, response) => {
+    served.push(request.url);
+    const name = request.url === '/' ? 'index.html' : decodeURIComponent(request.url.slice(1));
+    const types = { html: 'text/html; charset=utf-8', txt: 'text/plain; charset=utf-8' };
+    try {
+      if (name.includes('/') || name.startsWith('.')) throw new Error('outside the folder');
+      const body = readFileSync(join(pageDir, name));
+      response.writeHead(200, { 'content-type': types[name.split('.').pop()] ?? 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  origin = `http://127.0.0.1:${server.address().port}`;
+  browser = await chromium.launch({
+    executablePath: browserPath,
+    headless: true,
+    // Chromium's sandbox cannot start as root; the page is our own, on
+    // loopback.
+    args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  await new Promise((done) => (server ? server.close(done) : done()));
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+// Opens the page in a fresh context; records every request the page made
+// and every error it logged.
+async function openPage(url = `${origin}/`, contextOptions = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, ...contextOptions });
+  const page = await context.newPage();
+  const requests = [];
+  const errors = [];
+  context.on('request', (request) => requests.push(request.url()));
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.goto(url);
+  return { context, page, requests, errors, pageOrigin: url.startsWith('file:') ? 'null' : origin };
+}
+
+// Picks the images in the page's file input and waits for every result.
+async function pick(page, paths) {
+  await page.setInputFiles('#pick', paths);
+  await page.waitForFunction(
+    (n) => document.querySelectorAll('section.image').length >= n && !document.querySelector('section.image[data-state="working"]'),
+    paths.length,
+    { timeout: 60_000 },
+  );
+}
+
+async function readSection(page, name) {
+  const section = page.locator('section.image', { has: page.locator('h2', { hasText: name }) });
+  return section.evaluate((s) => {
+    const text = (pre, stream) =>
+      [...s.querySelectorAll(`pre.${pre} span${stream ? `.${stream}` : ''}`)].map((e) => e.textContent).join('');
+    return {
+      state: s.dataset.state,
+      found: s.querySelector('.found')?.textContent,
+      cutStatus: Number(s.dataset.cutStatus),
+      listStatus: Number(s.dataset.listStatus),
+      messages: text('messages'),
+      stdout: text('messages', 'out'),
+      stderr: text('messages', 'err'),
+      listing: text('listing', 'out'),
+      listingErrors: text('listing', 'err'),
+      rows: [...s.querySelectorAll('table.catalogue tbody tr')].map((tr) => [...tr.children].map((c) => c.textContent)),
+      fileLinks: [...s.querySelectorAll('table.catalogue a[download]')].map((a) => a.getAttribute('download')),
+      zipName: s.querySelector('a.zip')?.getAttribute('download') ?? null,
+      ms: Number(s.querySelector('.timing')?.dataset.ms),
+    };
+  });
+}
+
+async function download(page, section, selector) {
+  const [saved] = await Promise.all([page.waitForEvent('download'), section.locator(selector).first().click()]);
+  const path = join(mkdtempSync(join(scratch, 'download-')), saved.suggestedFilename());
+  await saved.saveAs(path);
+  return path;
+}
+
+// Everything the page shows and hands out for one image equals the native
+// run's; returns what the page showed.
+async function checkImage(page, imagePath) {
+  const name = basename(imagePath);
+  const shown = await readSection(page, name);
+  const where = `${name}:`;
+  assert.equal(shown.state, 'done', `${where} the page did not finish`);
+
+  const list = runNative(['--list', '--', name], imagePath);
+  assert.equal(shown.listing, list.stdout, `${where} the listing differs from d88cut --list`);
+  assert.equal(shown.listingErrors, list.stderr, `${where} --list's standard error differs`);
+  assert.equal(shown.listStatus, list.status, `${where} --list's exit status differs`);
+
+  const cut = nativeCut(imagePath);
+  assert.equal(shown.stdout, cut.stdout, `${where} the cut's standard output differs`);
+  assert.equal(shown.stderr, cut.stderr, `${where} the cut's standard error differs`);
+  assert.equal(shown.messages, cut.merged, `${where} the messages are not in the command's order`);
+  assert.equal(shown.cutStatus, cut.status, `${where} the cut's exit status differs`);
+  assert.equal(shown.found, (cut.merged.split('\n').find((l) => l.trim() !== '') ?? ''), `${where} headline`);
+
+  // The table: one row per catalogue line of the listing; a written file
+  // links to itself and carries its CRC-32.
+  const catalogue = [...list.stdout.matchAll(/^ {4}([A-Z0-9]+) +(\d+) /gm)].map((m) => [m[1], m[2]]);
+  assert.deepEqual(shown.rows.map((r) => [r[0], r[1]]), catalogue, `${where} the table's names and lengths`);
+  for (const [fileName, , , crc] of shown.rows) {
+    const bytes = cut.files.get(fileName);
+    const expected = bytes ? crc32(bytes).toString(16).padStart(8, '0') : '';
+    assert.equal(crc, expected, `${where} ${fileName}: CRC-32 in the table`);
+  }
+  assert.deepEqual([...shown.fileLinks].sort(), [...cut.files.keys()].sort(), `${where} the files offered`);
+
+  const section = page.locator('section.image', { has: page.locator('h2', { hasText: name }) });
+  if (cut.files.size === 0) {
+    assert.equal(shown.zipName, null, `${where} a zip is offered with no file cut`);
+  } else {
+    assert.equal(shown.zipName, name.replace(/\.[^.]*$/, '') + '.zip', `${where} the zip's name`);
+    const zip = await download(page, section, 'a.zip');
+    const unpacked = mkdtempSync(join(scratch, 'unzip-'));
+    // unzip checks each member's CRC-32 as it unpacks.
+    const unzip = spawnSync('unzip', ['-q', zip, '-d', unpacked]);
+    assert.equal(unzip.status, 0, `${where} unzip: ${unzip.stderr}`);
+    assert.deepEqual(readdirSync(unpacked).sort(), [...cut.files.keys()].sort(), `${where} the zip's names`);
+    for (const [fileName, bytes] of cut.files) {
+      assert.ok(readFileSync(join(unpacked, fileName)).equals(bytes), `${where} ${fileName} in the zip differs`);
+    }
+    // Chromium holds back a page's downloads after the first few: the
+    // zip has every file; the first and the last link stand for the rest.
+    const names = [...cut.files.keys()];
+    for (const fileName of new Set([names[0], names[names.length - 1]])) {
+      const path = await download(page, section, `a[download="${fileName}"]`);
+      assert.ok(readFileSync(path).equals(cut.files.get(fileName)), `${where} the download of ${fileName} differs`);
+    }
+  }
+  return shown;
+}
+
+// No request went anywhere but the page itself and the blobs it made.
+function checkRequests(opened, pageUrl) {
+  for (const url of opened.requests) {
+    const own = url === pageUrl || url.startsWith(`blob:${opened.pageOrigin}/`);
+    assert.ok(own, `the page requested ${url}`);
+  }
+  assert.deepEqual(opened.errors, [], 'the page logged errors');
+}
+
+describe('the page against the command', () => {
+  const cases = [
+    ['disk-b', 'a DISK B'],
+    ['disk-c', 'a DISK C'],
+    ['disk-a', 'a DISK A (recognised, nothing to cut)'],
+    ['other', "another program's disk"],
+    ['b-second', 'two disks, the DISK B second'],
+    ['damaged-b', 'a damaged DISK B'],
+    ['not-d88', 'a file that is no D88 image'],
+    ['disk-b', 'a DISK B named like an option, with a space', '-l disk b.d88'],
+    ['other', 'an image named in Japanese', 'ゲーム ディスク.d88'],
+  ];
+  for (const [kind, what, name] of cases) {
+    test(`${what} (${kind})`, async (t) => {
+      const opened = await openPage();
+      try {
+        await pick(opened.page, [image(kind, name)]);
+        const shown = await checkImage(opened.page, image(kind, name));
+        t.diagnostic(`pick to result: ${shown.ms} ms`);
+        // Shift_JIS texts around a UTF-8 name garble it, in the page as
+        // in the command's log; in UTF-8 the name shows as it is.
+        if (/[^\x00-\x7f]/.test(name ?? '') && encoding === 'utf-8') assert.ok(shown.messages.includes(name), `${name} is not in the messages`);
+        if (what === 'a DISK B') {
+          // Decoded right (the same rule decodes the native run's texts).
+          assert.equal(shown.found, 'DISK Bを認識しました.');
+          assert.ok(shown.ms < 1000, `a DISK B took ${shown.ms} ms from pick to result`);
+        }
+        checkRequests(opened, `${origin}/`);
+      } finally {
+        await opened.context.close();
+      }
+    });
+  }
+
+  test('two images at once', async () => {
+    const opened = await openPage();
+    try {
+      await pick(opened.page, [image('disk-b'), image('damaged-b')]);
+      assert.equal(await opened.page.locator('section.image').count(), 2);
+      await checkImage(opened.page, image('disk-b'));
+      await checkImage(opened.page, image('damaged-b'));
+      if (process.env.D88CUT_SCREENSHOT) {
+        await opened.page.setViewportSize({ width: 800, height: 760 });
+        await opened.page.evaluate(() => window.scrollTo(0, 0));
+        await opened.page.screenshot({ path: process.env.D88CUT_SCREENSHOT });
+      }
+      checkRequests(opened, `${origin}/`);
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('images dropped on the page', async () => {
+    const opened = await openPage();
+    try {
+      const paths = [image('disk-c'), image('other')];
+      const files = paths.map((path) => ({ name: basename(path), base64: readFileSync(path).toString('base64') }));
+      await opened.page.evaluate((dropped) => {
+        const transfer = new DataTransfer();
+        for (const { name, base64 } of dropped) {
+          transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+        }
+        document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      }, files);
+      await opened.page.waitForFunction(
+        () => document.querySelectorAll('section.image[data-state="done"]').length === 2,
+        undefined,
+        { timeout: 60_000 },
+      );
+      for (const path of paths) await checkImage(opened.page, path);
+      checkRequests(opened, `${origin}/`);
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('opened from file://', async () => {
+    const url = pathToFileURL(join(pageDir, 'index.html')).href;
+    const opened = await openPage(url);
+    try {
+      await pick(opened.page, [image('disk-b')]);
+      await checkImage(opened.page, image('disk-b'));
+      checkRequests(opened, url);
+    } finally {
+      await opened.context.close();
+    }
+  });
+});
+
+describe('the page on its own', () => {
+  test('its policy lets nothing out: no fetch, not even of its own origin; no injected script', async () => {
+    const opened = await openPage();
+    try {
+      const outcome = await opened.page.evaluate(async (target) => {
+        const fetched = await fetch(target).then(
+          () => 'fetched',
+          () => 'blocked',
+        );
+        const script = document.createElement('script');
+        script.textContent = 'window.injected = true';
+        document.body.append(script);
+        const image = new Image();
+        const loaded = await new Promise((done) => {
+          image.onload = () => done('loaded');
+          image.onerror = () => done('blocked');
+          image.src = target + 'LICENSE.txt';
+        });
+        return { fetched, injected: window.injected === true, loaded };
+      }, `${origin}/`);
+      assert.deepEqual(outcome, { fetched: 'blocked', injected: false, loaded: 'blocked' });
+      assert.deepEqual(served, served.filter((url) => url === '/'), 'the server was asked for more than the page');
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('stays responsive while the worker reads a 100 MiB image', async (t) => {
+    const opened = await openPage();
+    try {
+      // The longest gap between timer ticks on the page's thread.
+      await opened.page.evaluate(() => {
+        window.longestGap = 0;
+        let last = performance.now();
+        window.ticker = setInterval(() => {
+          const now = performance.now();
+          window.longestGap = Math.max(window.longestGap, now - last);
+          last = now;
+        }, 10);
+      });
+      // D88CUT_LARGE_IMAGE: another image to measure with (e.g. one of
+      // bench/make_hostile_images), compared with the command all the same.
+      const large = process.env.D88CUT_LARGE_IMAGE ? resolve(process.env.D88CUT_LARGE_IMAGE) : image('large-b');
+      await pick(opened.page, [large]);
+      const gap = await opened.page.evaluate(() => {
+        clearInterval(window.ticker);
+        return window.longestGap;
+      });
+      const shown = await readSection(opened.page, basename(large));
+      t.diagnostic(`${basename(large)}: pick to result ${shown.ms} ms, longest gap between 10 ms ticks ${Math.round(gap)} ms`);
+      assert.equal(shown.state, 'done');
+      const cut = nativeCut(large);
+      assert.equal(shown.messages, cut.merged, 'the messages differ from the command');
+      assert.ok(gap < 250, `the page's thread stalled for ${Math.round(gap)} ms`);
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('usable at 200% zoom, by keyboard, light and dark', async () => {
+    // A 1280 px window at 200%: 640 CSS pixels.
+    const opened = await openPage(`${origin}/`, { viewport: { width: 640, height: 900 } });
+    try {
+      const { page } = opened;
+      await pick(page, [image('damaged-b')]);
+      const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+      assert.ok(overflow <= 0, `the page scrolls sideways by ${overflow} px at 640 px`);
+      await page.keyboard.press('Tab');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'pick', 'Tab does not reach the file input first');
+      assert.equal(await page.evaluate(() => document.getElementById('pick').labels.length), 1, 'the file input has no label');
+      const background = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+      await page.emulateMedia({ colorScheme: 'light' });
+      const light = await background();
+      await page.emulateMedia({ colorScheme: 'dark' });
+      const dark = await background();
+      assert.notEqual(light, dark, 'the page has one colour scheme');
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('the whole page is 200 KB gzipped at most', (t) => {
+    let total = 0;
+    for (const name of readdirSync(pageDir)) {
+      const size = gzipSync(readFileSync(join(pageDir, name)), { level: 9 }).length;
+      t.diagnostic(`${name}: ${size} bytes gzipped`);
+      total += size;
+    }
+    assert.ok(total <= 200 * 1024, `the page is ${total} bytes gzipped`);
+  });
+
+  test('the vendored fflate is the pinned package', () => {
+    for (const file of ['umd/index.js', 'LICENSE']) {
+      const vendored = readFileSync(join(root, 'web/vendor/fflate', basename(file)));
+      const pinned = readFileSync(join(here, 'node_modules/fflate', file));
+      assert.ok(vendored.equals(pinned), `web/vendor/fflate/${basename(file)} differs from fflate's ${file}`);
+    }
+  });
+});
