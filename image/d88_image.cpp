@@ -152,17 +152,34 @@ std::int64_t D88Image::trackStart(int track) const {
   return static_cast<std::int64_t>(diskBase) + trackPositions[track];
 }
 
-int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* buffer,
-                         int maxLength) {
+namespace {
+
+D88Image::SectorRecord fieldsOf(const TrackRecord& record) {
+  D88Image::SectorRecord fields{};
+  fields.c = record.id[0];
+  fields.h = record.id[1];
+  fields.r = record.id[2];
+  fields.n = record.id[3];
+  fields.count = record.count;
+  fields.density = record.density;
+  fields.deletedMark = record.deletedMark;
+  fields.status = record.status;
+  fields.dataSize = record.dataSize;
+  return fields;
+}
+
+}  // namespace
+
+const TrackRecord* D88Image::findRecord(int track, int c, int h, int r, int n) {
   // An ID part outside 0..255 matches no record: the walk would find nothing.
   const auto isByte = [](int v) { return v >= 0 && v <= 255; };
   if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) {
-    return 0;
+    return nullptr;
   }
   const unsigned char id[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(h),
                                static_cast<unsigned char>(r), static_cast<unsigned char>(n)};
   if (!usableTrack(track)) {
-    return 0;
+    return nullptr;
   }
   // The index ends where a walk ends: after the record at position
   // count-1, where a header is cut short, or after kMaxRecords records.
@@ -170,32 +187,64 @@ int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* b
       indexes.find(stream, trackStart(track), kMaxRecords)->records();
   for (const TrackRecord& record : records) {
     if (record.count == 0) {
-      return 0;
+      return nullptr;
     }
     if (std::memcmp(record.id, id, sizeof id) == 0) {
-      const int length = record.dataSize < maxLength ? record.dataSize : maxLength;
-      if (length <= 0 || !stream.skipTo(record.headerAt + kSectorHeaderSize)) {
-        return 0;
-      }
-      return stream.readSome(buffer, length);
+      return &record;
     }
   }
-  return 0;
+  return nullptr;
+}
+
+int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* buffer,
+                         int maxLength) {
+  return readData(findRecord(track, c, h, r, n), buffer, maxLength);
+}
+
+int D88Image::readData(const TrackRecord* record, unsigned char* buffer, int maxLength) {
+  if (record == nullptr) {
+    return 0;
+  }
+  const int length = record->dataSize < maxLength ? record->dataSize : maxLength;
+  if (length <= 0 || !stream.skipTo(record->headerAt + kSectorHeaderSize)) {
+    return 0;
+  }
+  return stream.readSome(buffer, length);
+}
+
+bool D88Image::findSectorRecord(int track, int c, int h, int r, int n, SectorRecord* record) {
+  const TrackRecord* found = findRecord(track, c, h, r, n);
+  if (found == nullptr) {
+    return false;
+  }
+  *record = fieldsOf(*found);
+  return true;
 }
 
 int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* buffer,
                           int length) {
+  return readSectors(track, c, h, r, n, buffer, length, nullptr, 0);
+}
+
+int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* buffer, int length,
+                          SectorRecord* records, int maxRecords) {
   // 128 << n must be a positive int.
   if (n < 0 || n > 23) {
     return 0;
   }
   const int sectorBytes = 128 << n;
   int done = 0;
+  int sectors = 0;
   while (done < length) {
     const int chunk = sectorBytes < length - done ? sectorBytes : length - done;
-    if (readSector(track, c, h, r, n, buffer + done, chunk) < chunk) {
+    const TrackRecord* record = findRecord(track, c, h, r, n);
+    if (readData(record, buffer + done, chunk) < chunk) {
       return done;
     }
+    if (records != nullptr && sectors < maxRecords) {
+      records[sectors] = fieldsOf(*record);
+    }
+    ++sectors;
     done += chunk;
     // A sector was found, so c and r are 0..255 and track is below 164:
     // none of the steps below can overflow.
@@ -230,4 +279,17 @@ int D88Image::readTrackIds(int track, unsigned char* buffer, int length) {
     written += 4;
   }
   return written;
+}
+
+int D88Image::readTrackRecords(int track, SectorRecord* records, int maxRecords) {
+  if (!usableTrack(track) || maxRecords <= 0) {
+    return 0;
+  }
+  TrackIndex walk;
+  walk.build(stream, trackStart(track), maxRecords < kMaxRecords ? maxRecords : kMaxRecords);
+  int stored = 0;
+  for (const TrackRecord& record : walk.records()) {
+    records[stored++] = fieldsOf(record);
+  }
+  return stored;
 }

@@ -31,8 +31,18 @@
 //   0x04     2    number of sectors in this track: 0 ends a lookup at once;
 //                 otherwise a walk ends after the record at position count-1,
 //                 and after kMaxRecords records whatever the counts say
-//   0x06     8    other record bytes (not interpreted)
+//   0x06     1    density, as stored: 0x00 double, 0x40 single
+//   0x07     1    deleted-data mark, as stored: 0x00 none, 0x10 deleted data
+//   0x08     1    status the dumping tool got from the controller, as
+//                 stored: 0x00 read fine; 0x10 deleted data, 0xA0 ID CRC
+//                 error, 0xB0 data CRC error, 0xE0 no address mark, 0xF0 no
+//                 data mark, among others
+//   0x09     5    other record bytes (not interpreted)
 //   0x0E     2    data size in bytes: the length of the data that follows
+//
+// The reader passes density, mark and status on (SectorRecord) and reads
+// the data the same whatever they say: what to make of a sector marked bad
+// is the caller's choice.
 //
 // A track index t (0..163; on two-sided disks 2 * cylinder + head) is usable
 // when a stream is open, trackPositions[t] is above 0 and at most diskSize, and
@@ -83,7 +93,20 @@ class D88Image {
   static constexpr int kRecordOffset = 0x02;
   static constexpr int kSizeCodeOffset = 0x03;
   static constexpr int kSectorCountOffset = 0x04;
+  static constexpr int kDensityOffset = 0x06;
+  static constexpr int kDeletedMarkOffset = 0x07;
+  static constexpr int kStatusOffset = 0x08;
   static constexpr int kDataSizeOffset = 0x0E;
+
+  // The fields of one sector record's header, as stored.
+  struct SectorRecord {
+    int c, h, r, n;   // the sector ID
+    int count;        // the number of sectors in the track
+    int density;      // 0x06
+    int deletedMark;  // 0x07
+    int status;       // 0x08
+    int dataSize;
+  };
 
   D88Image();
   ~D88Image();
@@ -142,10 +165,24 @@ class D88Image {
   // the run ends before the first one that does not. Returns the bytes read.
   int readSectors(int track, int c, int h, int r, int n, unsigned char* buffer, int length);
 
+  // As above; also stores the record of each sector the run read (its
+  // chunk delivered) in records[0..], as many as maxRecords allows: the
+  // run read ceil(result / (128 << n)) sectors.
+  int readSectors(int track, int c, int h, int r, int n, unsigned char* buffer, int length,
+                  SectorRecord* records, int maxRecords);
+
   // Writes C, H, R, N of each record of the track, four bytes per record,
   // into buffer as long as a whole entry fits in `length`. Returns the bytes
   // written.
   int readTrackIds(int track, unsigned char* buffer, int length);
+
+  // The records of the track, in order, as readTrackIds walks them: at most
+  // maxRecords (and kMaxRecords). Returns how many were stored.
+  int readTrackRecords(int track, SectorRecord* records, int maxRecords);
+
+  // The record of sector (c, h, r, n) in track index `track`, found as
+  // readSector finds it; false (and *record untouched) when it is not found.
+  bool findSectorRecord(int track, int c, int h, int r, int n, SectorRecord* record);
 
   // Whether a seek or read failed since the last clear (the image could not
   // be read, as against ending early), and the system's words for the first
@@ -159,6 +196,11 @@ class D88Image {
   void clearDisks();
   void clearSelection();
   bool usableTrack(int track) const;
+  // The record readSector reads for (c, h, r, n), null if none; valid
+  // until the next walk.
+  const TrackRecord* findRecord(int track, int c, int h, int r, int n);
+  // Reads the data of `record` (null: nothing), at most maxLength bytes.
+  int readData(const TrackRecord* record, unsigned char* buffer, int maxLength);
   std::int64_t trackStart(int track) const;
 
   D88Stream stream;

@@ -255,6 +255,78 @@ TEST_F(SectorTest, TrackIdsListEachRecordThatFits) {
   EXPECT_TRUE(buffer.guardsIntact());
 }
 
+// Density, deleted mark and status come as stored, beside the ID, count and
+// data size, from every record call; the data is read the same whatever
+// they say.
+TEST_F(SectorTest, RecordFieldsComeAsStored) {
+  Disk disk = d88::formattedDisk(1, 4);
+  struct Marks {
+    int r, density, deletedMark, status;
+  };
+  const Marks marks[] = {
+      {1, 0x00, 0x00, 0x00}, {2, 0x40, 0x00, 0xB0}, {3, 0x00, 0x10, 0x10}, {4, 0xFF, 0xFF, 0xFF}};
+  for (const Marks& m : marks) {
+    Sector* s = d88::findSector(disk, 1, m.r);
+    s->density = static_cast<std::uint8_t>(m.density);
+    s->deletedMark = static_cast<std::uint8_t>(m.deletedMark);
+    s->status = static_cast<std::uint8_t>(m.status);
+  }
+  d88::findSector(disk, 1, 4)->dataSizeField = 200;  // shorter than its chunk
+  load(disk);
+  image.setSectorRange(1, 4);
+  const auto expectFields = [](const D88Image::SectorRecord& got, const Marks& m, int dataSize) {
+    EXPECT_EQ(got.c, 0);
+    EXPECT_EQ(got.h, 1);
+    EXPECT_EQ(got.r, m.r);
+    EXPECT_EQ(got.n, 1);
+    EXPECT_EQ(got.count, 4);
+    EXPECT_EQ(got.density, m.density);
+    EXPECT_EQ(got.deletedMark, m.deletedMark);
+    EXPECT_EQ(got.status, m.status);
+    EXPECT_EQ(got.dataSize, dataSize);
+  };
+
+  D88Image::SectorRecord records[8] = {};
+  ASSERT_EQ(image.readTrackRecords(1, records, 8), 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    expectFields(records[i], marks[i], i == 3 ? 200 : 256);
+  }
+  EXPECT_EQ(image.readTrackRecords(1, records, 2), 2);  // no further than asked
+  EXPECT_EQ(image.readTrackRecords(1, records, 0), 0);
+  EXPECT_EQ(image.readTrackRecords(2, records, 8), 0);  // no such track
+
+  for (const Marks& m : marks) {
+    SCOPED_TRACE(m.r);
+    D88Image::SectorRecord one{};
+    ASSERT_TRUE(image.findSectorRecord(1, 0, 1, m.r, 1, &one));
+    expectFields(one, m, m.r == 4 ? 200 : 256);
+  }
+  D88Image::SectorRecord untouched{};
+  untouched.status = 0x77;
+  EXPECT_FALSE(image.findSectorRecord(1, 0, 1, 5, 1, &untouched));
+  EXPECT_FALSE(image.findSectorRecord(1, 0, 1, 1, 2, &untouched));
+  EXPECT_EQ(untouched.status, 0x77);
+
+  // A run gives the records of the sectors it read, and its bytes are those
+  // of the plain call: the marked sectors are read as any other.
+  unsigned char plain[1024];
+  unsigned char marked[1024];
+  D88Image::SectorRecord run[4] = {};
+  ASSERT_EQ(image.readSectors(1, 0, 1, 1, 1, plain, 1024), 768);
+  ASSERT_EQ(image.readSectors(1, 0, 1, 1, 1, marked, 1024, run, 4), 768);
+  EXPECT_EQ(std::memcmp(plain, marked, 768), 0);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    expectFields(run[i], marks[i], 256);
+  }
+  D88Image::SectorRecord two[2] = {};
+  two[1].status = 0x77;
+  EXPECT_EQ(image.readSectors(1, 0, 1, 2, 1, marked, 768, two, 1), 512);
+  expectFields(two[0], marks[1], 256);
+  EXPECT_EQ(two[1].status, 0x77);  // past maxRecords: not written
+}
+
 // Extreme sector-count, data-size and size-code fields: each read gives the
 // documented result.
 TEST_F(SectorTest, ExtremeRecordFields) {
