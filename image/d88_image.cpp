@@ -30,6 +30,7 @@ D88Image::D88Image()
       diskSize(0),
       diskBase(0),
       trackPositions(),
+      tableEntries(0),
       media(-1),
       protect(-1),
       beyondLastDisk(false),
@@ -45,32 +46,38 @@ bool D88Image::open(const char* path) {
   if (path == nullptr) {
     return true;
   }
-  beyondLastDisk = false;
   if (!stream.open(path)) {
     return false;
   }
 
-  // The scan reads only headers. A disk whose body is cut short still counts
-  // once its header is there in full. Positions stay within 0..INT_MAX: a
-  // size that would carry the next disk's start outside that range ends the
-  // scan after the disk that holds it.
+  // The scan reads only headers, each with one positioned read. A disk
+  // whose body is cut short still counts once its header is there in full.
+  // A size field below the header's own size (0 to 687, or negative) cannot
+  // place a next disk: it would give the same header again or send the scan
+  // back into disks already found, so that disk is the last. Positions stay
+  // within 0..INT_MAX: a size that would carry the next disk's start outside
+  // that range ends the scan after the disk that holds it.
   std::int64_t next = 0;
+  bool more = true;
   unsigned char diskHeader[kDiskHeaderSize];
   while (count < kMaxDisks) {
     diskStarts[count] = static_cast<int>(next);
-    if (!stream.seekTo(next) || !stream.readFully(diskHeader, kDiskHeaderSize)) {
+    if (stream.readAt(next, diskHeader, kDiskHeaderSize) != kDiskHeaderSize) {
+      more = false;
       break;
     }
-    next += readLe32(diskHeader + kDiskSizeOffset);
+    const std::int32_t size = readLe32(diskHeader + kDiskSizeOffset);
     count += 1;
-    if (next < 0 || next > INT_MAX) {
+    next += size;
+    if (size < kDiskHeaderSize || next > INT_MAX) {
+      more = false;
       break;
     }
   }
   // A file of kMaxDisks disks or more: one more header is looked for, only
   // to tell the caller that some disks were left unread.
-  if (count == kMaxDisks && next >= 0 && next <= INT_MAX && stream.seekTo(next)) {
-    beyondLastDisk = stream.readFully(diskHeader, kDiskHeaderSize);
+  if (more && count == kMaxDisks) {
+    beyondLastDisk = stream.readAt(next, diskHeader, kDiskHeaderSize) == kDiskHeaderSize;
   }
   // A path that opens but cannot be read as a file at all (a directory, on
   // systems that let one be opened) is no image: report it as not opened.
@@ -87,6 +94,7 @@ std::int64_t D88Image::fileSize() { return stream.size(); }
 
 void D88Image::clearDisks() {
   count = 0;
+  beyondLastDisk = false;
   current = -1;
   clearSelection();
 }
@@ -112,12 +120,34 @@ bool D88Image::selectDisk(int index) {
   }
 
   unsigned char diskHeader[kDiskHeaderSize];
-  if (!stream.seekTo(diskStarts[index]) || !stream.readFully(diskHeader, kDiskHeaderSize)) {
+  if (stream.readAt(diskStarts[index], diskHeader, kDiskHeaderSize) != kDiskHeaderSize) {
     return false;  // the file has changed since the scan
   }
   diskBase = diskStarts[index];
+  // The table ends where tracks begin. Some images put track 0 right after
+  // a table of 160 entries (at 0x2A0), so that the last entries of a
+  // 164-entry table are the bytes of its first record. An entry that would
+  // overlap a track an entry before it places is no entry: it and those
+  // after it are absent tracks. In every other header all 164 are read. A
+  // track placed at or before its own entry's bytes cannot be where the
+  // table ends (the entry saying so would be past the end): it is a bad
+  // entry, read as any other, and ends nothing.
+  int tracksBegin = kDiskHeaderSize;
+  tableEntries = kTrackCount;
   for (int i = 0; i < kTrackCount; ++i) {
-    trackPositions[i] = readLe32(diskHeader + kTrackTableOffset + std::ptrdiff_t{4} * i);
+    const int at = kTrackTableOffset + 4 * i;
+    if (at + 4 > tracksBegin) {
+      tableEntries = i;
+      break;
+    }
+    const std::int32_t position = readLe32(diskHeader + at);
+    trackPositions[i] = position;
+    if (position >= at + 4 && position < tracksBegin) {
+      tracksBegin = position;
+    }
+  }
+  for (int i = tableEntries; i < kTrackCount; ++i) {
+    trackPositions[i] = 0;
   }
   media = diskHeader[kMediaOffset];
   protect = diskHeader[kWriteProtectOffset];

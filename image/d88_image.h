@@ -18,7 +18,18 @@
 //                 start and bounds the track positions
 //   0x20   656    track table: kTrackCount (164) entries of 4 bytes, the
 //                 offset of the track's first sector record counted from the
-//                 start of this disk image; 0 means the track is absent
+//                 start of this disk image; 0 means the track is absent. The
+//                 table ends where tracks begin: an entry that would overlap
+//                 a track an entry before it places past its own bytes
+//                 (track 0 at 0x2A0, after 160 entries) is absent, and so is
+//                 every entry after it
+//
+// The disks are found by a scan of their headers: the first at offset 0,
+// each next one at the start of the one before plus its size field. A size
+// field below kDiskHeaderSize (0 to 687, or negative) places no next disk:
+// the disk that holds it is the last one. The scan also ends after
+// kMaxDisks disks, at a header cut short, and where a start would pass
+// INT_MAX.
 //
 // Sector record, one after another from diskBase + trackPositions[t]: a
 // kSectorHeaderSize (16) byte header followed directly by the sector's data.
@@ -151,6 +162,14 @@ class D88Image {
   int diskSizeField() const { return diskSize; }
   // Whether track index `track` of the selected disk is usable.
   bool hasTrack(int track) const { return usableTrack(track); }
+  // The selected disk's track-table entry `track` as read (0 for an absent
+  // track, and for entries past where the table ends); 0 outside 0..163.
+  int trackOffset(int track) const {
+    return track >= 0 && track < kTrackCount ? trackPositions[track] : 0;
+  }
+  // How many of the 164 entries the selected disk's table holds (fewer
+  // where tracks begin inside the header); 0 without a selection.
+  int trackTableEntries() const { return current >= 0 ? tableEntries : 0; }
 
   // Reads the data of sector (c, h, r, n) in track index `track`, at most
   // maxLength bytes, into buffer. Returns the bytes delivered: the sector's
@@ -217,6 +236,7 @@ class D88Image {
   int diskSize;
   int diskBase;
   int trackPositions[kTrackCount];
+  int tableEntries;
   int media;
   int protect;
   bool beyondLastDisk;

@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <string>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -30,8 +32,37 @@ int seekAbsolute(std::FILE* file, std::int64_t target, int whence) {
   return _fseeki64(file, target, whence);
 }
 std::int64_t tellAbsolute(std::FILE* file) { return _ftelli64(file); }
+// Reads at an offset without moving the stream: -1 where the system has no
+// such read for this stream (the stream's own seek and read do it then).
+int readAtOffset(std::FILE* /*file*/, std::int64_t /*offset*/, unsigned char* /*out*/,
+                 int /*length*/, int* /*error*/) {
+  return -1;
+}
 #else
 std::FILE* openForReading(const char* path) { return std::fopen(path, "rb"); }
+int readAtOffset(std::FILE* file, std::int64_t offset, unsigned char* out, int length, int* error) {
+  const int fd = fileno(file);  // -1 for a stream of the caller's own making
+  if (fd < 0) {
+    return -1;
+  }
+  int done = 0;
+  while (done < length) {
+    const ssize_t got = pread(fd, out + done, static_cast<std::size_t>(length - done),
+                              static_cast<off_t>(offset + done));
+    if (got > 0) {
+      done += static_cast<int>(got);
+    } else if (got == 0) {
+      break;  // the end of the file
+    } else if (errno != EINTR) {
+      if (errno == ESPIPE && done == 0) {
+        return -1;  // a pipe: only the stream's own reads know where it is
+      }
+      *error = errno;
+      break;
+    }
+  }
+  return done;
+}
 int seekAbsolute(std::FILE* file, std::int64_t target, int whence) {
   static_assert(sizeof(off_t) >= 8, "build with _FILE_OFFSET_BITS=64");
   return fseeko(file, static_cast<off_t>(target), whence);
@@ -122,6 +153,24 @@ bool D88Stream::skipTo(std::int64_t target) {
     return readFully(gap, static_cast<int>(target - position));
   }
   return seekTo(target);
+}
+
+int D88Stream::readAt(std::int64_t offset, unsigned char* out, int length) {
+  if (length <= 0 || file == nullptr || offset < 0 || offset >= limit) {
+    return 0;
+  }
+  if (limit - offset < length) {
+    length = static_cast<int>(limit - offset);
+  }
+  int error = 0;
+  const int got = readAtOffset(file, offset, out, length, &error);
+  if (got < 0) {
+    return seekTo(offset) ? readSome(out, length) : 0;
+  }
+  if (error != 0) {
+    fail(error);
+  }
+  return got;
 }
 
 int D88Stream::readSome(unsigned char* out, int length) {

@@ -68,6 +68,12 @@ class D88Stream {
   // delivered, fewer at the end of the file, the limit or an error.
   int readSome(unsigned char* out, int length);
   bool readFully(unsigned char* out, int length) { return readSome(out, length) == length; }
+  // Reads up to `length` bytes at file offset `offset` in one system call
+  // where the system has one (pread), leaving the stream's buffer and
+  // position as they were; elsewhere, and on a stream that cannot seek, by
+  // a seek and a read. For the disk headers: a scan of 64 disks costs 64
+  // small reads, not a seek and a buffer's worth of reads each.
+  int readAt(std::int64_t offset, unsigned char* out, int length);
 
   bool ioError() const { return errorNumber != 0; }
   int ioErrorNumber() const { return errorNumber; }
