@@ -79,6 +79,7 @@ bool D88Image::open(const char* path) {
   if (more && count == kMaxDisks) {
     beyondLastDisk = stream.readAt(next, diskHeader, kDiskHeaderSize) == kDiskHeaderSize;
   }
+  stream.setBudget(kCostBudget);
   // A path that opens but cannot be read as a file at all (a directory, on
   // systems that let one be opened) is no image: report it as not opened.
   if (count == 0 && stream.ioError()) {

@@ -90,6 +90,11 @@ class D88Image {
   static constexpr int kNameLength = 16;
   // The sector count field cannot describe more records than this.
   static constexpr long kMaxRecords = 65535;
+  // What the reads of one opened file may cost, shared by its disks (see
+  // D88Stream::setBudget): 1 GiB read, or fewer bytes and some seeks. The
+  // whole of a real file of 64 disks, read track by track, costs a fraction
+  // of it; a crafted one meets it in well under a second of CPU.
+  static constexpr std::int64_t kCostBudget = std::int64_t{1} << 30;
 
   // Disk header offsets.
   static constexpr int kNameOffset = 0x00;
@@ -202,6 +207,14 @@ class D88Image {
   // The record of sector (c, h, r, n) in track index `track`, found as
   // readSector finds it; false (and *record untouched) when it is not found.
   bool findSectorRecord(int track, int c, int h, int r, int n, SectorRecord* record);
+
+  // Whether the reads of this file have cost kCostBudget (or the budget
+  // set since it was opened): every read then finds nothing, as at the end
+  // of the file, and the caller may say that it stopped at the bound.
+  bool budgetReached() const { return stream.budgetReached(); }
+  // Sets the budget of the file open now, in D88Stream's units; a test or a
+  // caller that reads more than a file's worth may want another bound.
+  void setCostBudget(std::int64_t units) { stream.setBudget(units); }
 
   // Whether a seek or read failed since the last clear (the image could not
   // be read, as against ending early), and the system's words for the first

@@ -74,7 +74,7 @@ std::int64_t tellAbsolute(std::FILE* file) { return ftello(file); }
 
 // buffer is left as it is: the stream fills it before anything reads it.
 D88Stream::D88Stream()  // NOLINT(cppcoreguidelines-pro-type-member-init)
-    : file(nullptr), position(-1), limit(kNoLimit), errorNumber(0) {}
+    : file(nullptr), position(-1), limit(kNoLimit), cost(0), budget(kNoLimit), errorNumber(0) {}
 
 D88Stream::~D88Stream() { close(); }
 
@@ -89,6 +89,8 @@ bool D88Stream::adopt(std::FILE* stream) {
   std::setvbuf(file, buffer, _IOFBF, kBufferSize);
   position = 0;
   limit = kNoLimit;
+  cost = 0;
+  budget = kNoLimit;
   errorNumber = 0;
   return true;
 }
@@ -127,6 +129,11 @@ bool D88Stream::seekTo(std::int64_t target) {
   if (target == position) {
     return true;
   }
+  if (budgetReached()) {
+    position = -1;
+    return false;
+  }
+  cost += kSeekCost;
   errno = 0;
   if (seekAbsolute(file, target, SEEK_SET) != 0) {
     fail(errno);
@@ -179,9 +186,14 @@ int D88Stream::readSome(unsigned char* out, int length) {
   if (length <= 0 || file == nullptr || position < 0 || position >= limit) {
     return 0;
   }
+  if (budgetReached()) {
+    position = -1;
+    return 0;
+  }
   if (limit - position < length) {
     length = static_cast<int>(limit - position);
   }
+  cost += length;
   errno = 0;
   const int got = static_cast<int>(std::fread(out, 1, static_cast<std::size_t>(length), file));
   if (got == length) {
@@ -231,6 +243,7 @@ bool D88Stream::fillWindow(Walk& walk) {
 }
 
 const unsigned char* D88Stream::header(Walk& walk) {
+  cost += kRecordCost;
   if (walk.recordAt + kRecordHeaderSize > walk.windowLength && !fillWindow(walk)) {
     return nullptr;
   }

@@ -58,6 +58,17 @@ class D88Stream {
   // Reads end at file offset `end` as if the file ended there.
   void setLimit(std::int64_t end) { limit = end; }
 
+  // What the stream's work has cost since it was opened: the bytes its
+  // reads asked for, kSeekCost for each seek that moved it, kRecordCost for
+  // each record header a walk looked at. Once it reaches the budget, every
+  // seek and read (readAt's excepted: a file's headers are a few) behaves as
+  // at the end of the file, with no I/O error: the bound on what any file
+  // can make the reader do, whatever its disks and tracks hold.
+  static constexpr std::int64_t kSeekCost = 16384;
+  static constexpr std::int64_t kRecordCost = 32;
+  void setBudget(std::int64_t units) { budget = units; }
+  bool budgetReached() const { return cost >= budget; }
+
   // Moves to file offset `target` (0 or more); false, and the I/O error set,
   // when the system refuses the seek.
   bool seekTo(std::int64_t target);
@@ -103,6 +114,8 @@ class D88Stream {
   // The file offset as far as the stream knows it; -1 if unknown.
   std::int64_t position;
   std::int64_t limit;
+  std::int64_t cost;
+  std::int64_t budget;
   int errorNumber;  // 0: no I/O error
   // The C library sizes a buffer it allocates itself as it likes, whatever
   // size is asked for: this one is the stream's.

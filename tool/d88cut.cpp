@@ -52,8 +52,18 @@ void cutCatalogue(CatalogueDisk disk, const char* imagePath) {
 // is.
 void recogniseAndCut(const char* imagePath) {
   const int disks = image.diskCount();
+  int examined = 0;
   for (int i = 0; i < disks; ++i) {
-    image.selectDisk(i);
+    if (!image.selectDisk(i)) {
+      if (readFailed(imagePath)) {
+        return;
+      }
+      // The header the scan read is no longer there in full: the disks
+      // after it are not looked at, and the note counts those that were.
+      tell(kImageChangedMessage, imagePath, i + 1);
+      break;
+    }
+    ++examined;
     const SetDisk set = recogniseSelectedDisk();
     if (readFailed(imagePath)) {
       return;
@@ -74,7 +84,7 @@ void recogniseAndCut(const char* imagePath) {
         break;
     }
   }
-  tell(kNotFoundMessage, imagePath, disks);
+  tell(kNotFoundMessage, imagePath, examined);
   tell(kListHintMessage, imagePath);
 }
 
