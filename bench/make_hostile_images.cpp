@@ -11,12 +11,13 @@
 //                 window), every sector the job reads placed at the
 //                 chain's end, and each track starting one record further
 //                 in, so that no two tracks share a walk.
-//   tracks164.d88 100 MiB: the same chain with all 164 tracks starting in
-//                 it, one record apart, for --list (which looks at every
-//                 track).
-//   cycle.d88     9.4 MiB: a DISK B on a found4k chain, then a header
-//                 whose size is minus the first disk's, which once sent
-//                 the scan back to offset 0 until 64 disks were read.
+//   tracks164.d88 100 MiB: the same chain with every track but the label's
+//                 starting in it, one record apart, for --list (which looks
+//                 at every track).
+//   cycle.d88     9.4 MiB: a DISK B whose tracks start one record apart
+//                 on a found4k chain, then a header whose size is minus the
+//                 first disk's, which once sent the scan back to offset 0
+//                 until 64 disks were read.
 //   ratchet.d88   100 MiB: 31 disks whose negative sizes step back to just
 //                 past the one before, each over the whole chain, then a
 //                 DISK B on the same chain.
@@ -119,7 +120,9 @@ bool writeDisk(Writer& w, std::int64_t base, std::int64_t size, std::int64_t rec
     trackStart += static_cast<std::int64_t>(stagger) * spacing;
   };
   if (allTracks) {
-    for (int track = 0; track < 164; ++track) point(track);
+    // Track 0 keeps its label record on a DISK B, so that the job and the
+    // listing go on to the catalogue.
+    for (int track = diskB ? 1 : 0; track < 164; ++track) point(track);
   } else {
     for (const int track : kJobTracks) point(track);
   }
@@ -160,7 +163,7 @@ bool writeDisks64(const std::string& path, std::int64_t size, int spacing) {
   return writeFile(path, size, [&](Writer& w) {
     bool fits = true;
     for (int i = 0; i < 64; ++i) {
-      const std::int64_t records = (each - 128 * 1024) / spacing;
+      const std::int64_t records = (each - 128 * std::int64_t{1024}) / spacing;
       fits = fits && writeDisk(w, i * each, each, records, spacing, 65535, 65535, i == 63, 1, true,
                                i == 63);
     }
@@ -176,10 +179,10 @@ void putHeaderSize(Writer& w, std::int64_t at, std::int64_t size) {
 
 // A DISK B on a found4k chain, then a header that sends the scan back to 0.
 bool writeCycle(const std::string& path) {
-  const std::int64_t first = 9 * kMiB + 4 * 102400;
+  const std::int64_t first = 9 * kMiB + std::int64_t{4} * 102400;
   return writeFile(path, first + kHeaderSize, [&](Writer& w) {
-    const bool fits =
-        writeDisk(w, 0, first, (first - 256 * 1024) / 4097, 4097, 65535, 65535, true, 1, false);
+    const bool fits = writeDisk(w, 0, first, (first - 256 * std::int64_t{1024}) / 4097, 4097, 65535,
+                                65535, true, 1, true);
     const unsigned char header[kHeaderSize] = {};
     w.at(first, header, sizeof header);
     putHeaderSize(w, first, -first);
@@ -225,8 +228,8 @@ bool writeRatchet(const std::string& path, std::int64_t size) {
     putLe16(record + 14, 256);
     std::memcpy(record + kRecordHeader, first.data.data(), 256);
     w.at(labelAt, record, sizeof record);
-    const std::int64_t chainEnd =
-        writeChain(w, chainAt, (farAt - chainAt - 512 * 1024) / 4097, 4097, 65535, 65535, true);
+    const std::int64_t chainEnd = writeChain(
+        w, chainAt, (farAt - chainAt - 512 * std::int64_t{1024}) / 4097, 4097, 65535, 65535, true);
     return chainEnd <= farAt;
   });
 }

@@ -40,6 +40,33 @@ TEST(Stream, TheLimitActsAsTheEndOfTheFile) {
   EXPECT_EQ(stream.readSome(buffer, 300), 100);
 }
 
+// A walk whose window bookkeeping is broken stops at the stream's
+// assertion instead of copying from outside its window: the check is on in
+// every build but the release ones, the sanitizer build above all.
+TEST(Stream, ABrokenWalkStopsAtItsAssertion) {
+#ifdef NDEBUG
+#ifdef D88CUT_EXPECT_ASSERTIONS
+  FAIL() << "the sanitizer build has assertions turned off (NDEBUG)";
+#else
+  GTEST_SKIP() << "assertions are off in this build";
+#endif
+#else
+  d88::ScratchDir dir;
+  const std::string path = dir.put("f", counting(10000));
+  EXPECT_DEATH(
+      {
+        D88Stream stream;
+        stream.open(path.c_str());
+        D88Stream::Walk walk;  // NOLINT(cppcoreguidelines-pro-type-member-init): startWalk sets it
+        stream.startWalk(walk, 0);
+        walk.windowLength = D88Stream::kWindowSize + 1;  // more than the window holds
+        walk.recordAt = D88Stream::kWindowSize;
+        stream.header(walk);
+      },
+      "");
+#endif
+}
+
 TEST(Stream, ReadingADirectoryIsAnIoError) {
 #ifdef _WIN32
   GTEST_SKIP() << "a directory does not open as a file here";
