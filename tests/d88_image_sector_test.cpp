@@ -335,11 +335,12 @@ TEST_F(SectorTest, AFileWhoseReadsReachTheBudgetReadsNothingMore) {
   load(disk);
   unsigned char buffer[4096];
   EXPECT_FALSE(image.budgetReached());
-  // A budget for two tracks read sector by sector and a little more: each
-  // costs two seeks (to its start, back to its first sector after the
-  // walk), its bytes read about twice (walk, then data) and 16 records.
+  // A budget for two tracks read sector by sector and a little more: a
+  // track costs at most a seek, its bytes filled into the stream's cache
+  // (with some of the next tracks'), copied out by the walk and by the
+  // reads, and 16 record headers.
   constexpr std::int64_t kTrack =
-      2 * D88Stream::kSeekCost + 2 * 16 * 272 + 16 * D88Stream::kRecordCost;
+      D88Stream::kSeekCost + std::int64_t{4} * 16 * 272 + 16 * D88Stream::kRecordCost;
   image.setCostBudget(2 * kTrack + kTrack / 2);
   EXPECT_EQ(image.readSectors(0, 0, 0, 1, 1, buffer, 4096), 4096);
   EXPECT_FALSE(image.budgetReached());
