@@ -63,10 +63,11 @@
 // selected disk stops at diskBase + diskSize, as if the file ended there.
 //
 // The reader keeps no data of its own beyond the selected disk's header
-// fields, its track table and the record positions and IDs of the last few
-// tracks walked (TrackIndex): every sector's data is read from the stream
-// into the caller's buffer. It never reads or writes outside the buffers it is
-// given, whatever the bytes of the file.
+// fields, its track table and the record fields of the last few tracks
+// walked (TrackIndex), and the stream's cache of the file's bytes (up to
+// 64 KiB, in place of the C library's buffer): every sector's data is read
+// from the stream into the caller's buffer. It never reads or writes outside
+// the buffers it is given, whatever the bytes of the file.
 #ifndef D88CUT_IMAGE_D88_IMAGE_H
 #define D88CUT_IMAGE_D88_IMAGE_H
 
