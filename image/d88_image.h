@@ -213,8 +213,9 @@ class D88Image {
   // set since it was opened): every read then finds nothing, as at the end
   // of the file, and the caller may say that it stopped at the bound.
   bool budgetReached() const { return stream.budgetReached(); }
-  // Sets the budget of the file open now, in D88Stream's units; a test or a
-  // caller that reads more than a file's worth may want another bound.
+  // Sets the budget of the file open now to `units` more from here on, in
+  // D88Stream's units; a caller that reads more than a file's worth may
+  // want another bound.
   void setCostBudget(std::int64_t units) { stream.setBudget(units); }
 
   // Whether a seek or read failed since the last clear (the image could not
