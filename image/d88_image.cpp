@@ -302,10 +302,9 @@ int D88Image::readTrackIds(int track, unsigned char* buffer, int length) {
   // A walk of its own, no further than the entries that fit: a caller that
   // asks for a few IDs never makes a long track be read in full.
   const long fit = length / 4;
-  TrackIndex walk;
-  walk.build(stream, trackStart(track), fit < kMaxRecords ? fit : kMaxRecords);
+  listed.build(stream, trackStart(track), fit < kMaxRecords ? fit : kMaxRecords);
   int written = 0;
-  for (const TrackRecord& record : walk.records()) {
+  for (const TrackRecord& record : listed.records()) {
     std::memcpy(buffer + written, record.id, sizeof record.id);
     written += 4;
   }
@@ -316,10 +315,9 @@ int D88Image::readTrackRecords(int track, SectorRecord* records, int maxRecords)
   if (!usableTrack(track) || maxRecords <= 0) {
     return 0;
   }
-  TrackIndex walk;
-  walk.build(stream, trackStart(track), maxRecords < kMaxRecords ? maxRecords : kMaxRecords);
+  listed.build(stream, trackStart(track), maxRecords < kMaxRecords ? maxRecords : kMaxRecords);
   int stored = 0;
-  for (const TrackRecord& record : walk.records()) {
+  for (const TrackRecord& record : listed.records()) {
     records[stored++] = fieldsOf(record);
   }
   return stored;

@@ -239,6 +239,10 @@ class D88Image {
 
   D88Stream stream;
   TrackIndexCache indexes;  // of the selected disk
+  // The walk of readTrackIds and readTrackRecords, of their own (no further
+  // than asked) and kept only so that its records' room is not made anew
+  // for every track listed.
+  TrackIndex listed;
   int current;
   int count;
   int firstSector;
