@@ -13,6 +13,12 @@
 
 #include <unistd.h>
 
+// The harnesses exist to find what the reader's and the tool's assert()s
+// catch: a build that turns them off is refused.
+#ifdef NDEBUG
+#error "the fuzz harnesses are built with assertions on (no -DNDEBUG)"
+#endif
+
 namespace fuzz {
 
 // A directory for the harness's files, made once per process and removed

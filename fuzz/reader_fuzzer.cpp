@@ -119,6 +119,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int written = image.readTrackIds(idsTrack, ids.data(), idsLength);
     CHECK(written >= 0 && written % 4 == 0 && written <= (idsLength > 0 ? idsLength : 0));
     ids.checkGuards();
+
+    // The record calls agree with the reads: a track's records as many as
+    // its IDs, the sector found where readSector found it, and a run's
+    // records those of the sectors it read.
+    D88Image::SectorRecord records[64];
+    const int listed = image.readTrackRecords(idsTrack, records, 64);
+    CHECK(listed >= 0 && listed <= 64);
+    unsigned char idBuffer[4 * 64];
+    CHECK(image.readTrackIds(idsTrack, idBuffer, static_cast<int>(sizeof idBuffer)) == 4 * listed);
+    for (int k = 0; k < listed; ++k) {
+      const unsigned char* id = idBuffer + std::ptrdiff_t{4} * k;
+      CHECK(records[k].c == id[0] && records[k].h == id[1] && records[k].r == id[2] &&
+            records[k].n == id[3]);
+    }
+    D88Image::SectorRecord found{};
+    const bool isFound = image.findSectorRecord(sectorId.track, sectorId.c, sectorId.h, sectorId.r,
+                                                sectorId.n, &found);
+    CHECK(!isFound || (found.c == sectorId.c && found.h == sectorId.h && found.r == sectorId.r &&
+                       found.n == sectorId.n));
+    CHECK(got == 0 || isFound);
+    CHECK(!isFound || got <= found.dataSize);
+    Guarded again(runLength);
+    D88Image::SectorRecord runRecords[4];
+    const int redone = image.readSectors(runId.track, runId.c, runId.h, runId.r, runId.n,
+                                         again.data(), runLength, runRecords, 4);
+    CHECK(redone == done || image.ioError());
+    again.checkGuards();
+    const int runSectors =
+        runId.n >= 0 && runId.n <= 23 ? (redone + (128 << runId.n) - 1) / (128 << runId.n) : 0;
+    for (int k = 0; k < runSectors && k < 4; ++k) {
+      CHECK(runRecords[k].n == runId.n && runRecords[k].dataSize >= 1);
+    }
   }
   image.selectDisk(disks);  // one past the end: must fail and reset
   CHECK(image.currentDisk() == -1 && image.diskName()[0] == '\0');

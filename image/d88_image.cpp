@@ -30,6 +30,7 @@ D88Image::D88Image()
       diskSize(0),
       diskBase(0),
       trackPositions(),
+      tableEntries(0),
       media(-1),
       protect(-1),
       beyondLastDisk(false),
@@ -45,7 +46,6 @@ bool D88Image::open(const char* path) {
   if (path == nullptr) {
     return true;
   }
-  beyondLastDisk = false;
   if (!stream.open(path)) {
     return false;
   }
@@ -53,28 +53,36 @@ bool D88Image::open(const char* path) {
     return true;  // a FIFO, a socket or a character device: not read at all
   }
 
-  // The scan reads only headers. A disk whose body is cut short still counts
-  // once its header is there in full. Positions stay within 0..INT_MAX: a
-  // size that would carry the next disk's start outside that range ends the
-  // scan after the disk that holds it.
+  // The scan reads only headers, each with one positioned read. A disk
+  // whose body is cut short still counts once its header is there in full.
+  // A size field below the header's own size (0 to 687, or negative) cannot
+  // place a next disk: it would give the same header again or send the scan
+  // back into disks already found, so that disk is the last. Positions stay
+  // within 0..INT_MAX: a size that would carry the next disk's start outside
+  // that range ends the scan after the disk that holds it.
   std::int64_t next = 0;
+  bool more = true;
   unsigned char diskHeader[kDiskHeaderSize];
   while (count < kMaxDisks) {
     diskStarts[count] = static_cast<int>(next);
-    if (!stream.seekTo(next) || !stream.readFully(diskHeader, kDiskHeaderSize)) {
+    if (stream.readAt(next, diskHeader, kDiskHeaderSize) != kDiskHeaderSize) {
+      more = false;
       break;
     }
-    next += readLe32(diskHeader + kDiskSizeOffset);
+    const std::int32_t size = readLe32(diskHeader + kDiskSizeOffset);
     count += 1;
-    if (next < 0 || next > INT_MAX) {
+    next += size;
+    if (size < kDiskHeaderSize || next > INT_MAX) {
+      more = false;
       break;
     }
   }
   // A file of kMaxDisks disks or more: one more header is looked for, only
   // to tell the caller that some disks were left unread.
-  if (count == kMaxDisks && next >= 0 && next <= INT_MAX && stream.seekTo(next)) {
-    beyondLastDisk = stream.readFully(diskHeader, kDiskHeaderSize);
+  if (more && count == kMaxDisks) {
+    beyondLastDisk = stream.readAt(next, diskHeader, kDiskHeaderSize) == kDiskHeaderSize;
   }
+  stream.setBudget(kCostBudget);
   // A path that opens but cannot be read as a file at all (a directory, on
   // systems that let one be opened) is no image: report it as not opened.
   if (count == 0 && stream.ioError()) {
@@ -90,6 +98,7 @@ std::int64_t D88Image::fileSize() { return stream.size(); }
 
 void D88Image::clearDisks() {
   count = 0;
+  beyondLastDisk = false;
   current = -1;
   clearSelection();
 }
@@ -115,12 +124,34 @@ bool D88Image::selectDisk(int index) {
   }
 
   unsigned char diskHeader[kDiskHeaderSize];
-  if (!stream.seekTo(diskStarts[index]) || !stream.readFully(diskHeader, kDiskHeaderSize)) {
+  if (stream.readAt(diskStarts[index], diskHeader, kDiskHeaderSize) != kDiskHeaderSize) {
     return false;  // the file has changed since the scan
   }
   diskBase = diskStarts[index];
+  // The table ends where tracks begin. Some images put track 0 right after
+  // a table of 160 entries (at 0x2A0), so that the last entries of a
+  // 164-entry table are the bytes of its first record. An entry that would
+  // overlap a track an entry before it places is no entry: it and those
+  // after it are absent tracks. In every other header all 164 are read. A
+  // track placed at or before its own entry's bytes cannot be where the
+  // table ends (the entry saying so would be past the end): it is a bad
+  // entry, read as any other, and ends nothing.
+  int tracksBegin = kDiskHeaderSize;
+  tableEntries = kTrackCount;
   for (int i = 0; i < kTrackCount; ++i) {
-    trackPositions[i] = readLe32(diskHeader + kTrackTableOffset + std::ptrdiff_t{4} * i);
+    const int at = kTrackTableOffset + 4 * i;
+    if (at + 4 > tracksBegin) {
+      tableEntries = i;
+      break;
+    }
+    const std::int32_t position = readLe32(diskHeader + at);
+    trackPositions[i] = position;
+    if (position >= at + 4 && position < tracksBegin) {
+      tracksBegin = position;
+    }
+  }
+  for (int i = tableEntries; i < kTrackCount; ++i) {
+    trackPositions[i] = 0;
   }
   media = diskHeader[kMediaOffset];
   protect = diskHeader[kWriteProtectOffset];
@@ -155,17 +186,34 @@ std::int64_t D88Image::trackStart(int track) const {
   return static_cast<std::int64_t>(diskBase) + trackPositions[track];
 }
 
-int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* buffer,
-                         int maxLength) {
+namespace {
+
+D88Image::SectorRecord fieldsOf(const TrackRecord& record) {
+  D88Image::SectorRecord fields{};
+  fields.c = record.id[0];
+  fields.h = record.id[1];
+  fields.r = record.id[2];
+  fields.n = record.id[3];
+  fields.count = record.count;
+  fields.density = record.density;
+  fields.deletedMark = record.deletedMark;
+  fields.status = record.status;
+  fields.dataSize = record.dataSize;
+  return fields;
+}
+
+}  // namespace
+
+const TrackRecord* D88Image::findRecord(int track, int c, int h, int r, int n) {
   // An ID part outside 0..255 matches no record: the walk would find nothing.
   const auto isByte = [](int v) { return v >= 0 && v <= 255; };
   if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) {
-    return 0;
+    return nullptr;
   }
   const unsigned char id[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(h),
                                static_cast<unsigned char>(r), static_cast<unsigned char>(n)};
   if (!usableTrack(track)) {
-    return 0;
+    return nullptr;
   }
   // The index ends where a walk ends: after the record at position
   // count-1, where a header is cut short, or after kMaxRecords records.
@@ -173,32 +221,64 @@ int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* b
       indexes.find(stream, trackStart(track), kMaxRecords)->records();
   for (const TrackRecord& record : records) {
     if (record.count == 0) {
-      return 0;
+      return nullptr;
     }
     if (std::memcmp(record.id, id, sizeof id) == 0) {
-      const int length = record.dataSize < maxLength ? record.dataSize : maxLength;
-      if (length <= 0 || !stream.skipTo(record.headerAt + kSectorHeaderSize)) {
-        return 0;
-      }
-      return stream.readSome(buffer, length);
+      return &record;
     }
   }
-  return 0;
+  return nullptr;
+}
+
+int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* buffer,
+                         int maxLength) {
+  return readData(findRecord(track, c, h, r, n), buffer, maxLength);
+}
+
+int D88Image::readData(const TrackRecord* record, unsigned char* buffer, int maxLength) {
+  if (record == nullptr) {
+    return 0;
+  }
+  const int length = record->dataSize < maxLength ? record->dataSize : maxLength;
+  if (length <= 0 || !stream.skipTo(record->headerAt + kSectorHeaderSize)) {
+    return 0;
+  }
+  return stream.readSome(buffer, length);
+}
+
+bool D88Image::findSectorRecord(int track, int c, int h, int r, int n, SectorRecord* record) {
+  const TrackRecord* found = findRecord(track, c, h, r, n);
+  if (found == nullptr) {
+    return false;
+  }
+  *record = fieldsOf(*found);
+  return true;
 }
 
 int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* buffer,
                           int length) {
+  return readSectors(track, c, h, r, n, buffer, length, nullptr, 0);
+}
+
+int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* buffer, int length,
+                          SectorRecord* records, int maxRecords) {
   // 128 << n must be a positive int.
   if (n < 0 || n > 23) {
     return 0;
   }
   const int sectorBytes = 128 << n;
   int done = 0;
+  int sectors = 0;
   while (done < length) {
     const int chunk = sectorBytes < length - done ? sectorBytes : length - done;
-    if (readSector(track, c, h, r, n, buffer + done, chunk) < chunk) {
+    const TrackRecord* record = findRecord(track, c, h, r, n);
+    if (readData(record, buffer + done, chunk) < chunk) {
       return done;
     }
+    if (records != nullptr && sectors < maxRecords) {
+      records[sectors] = fieldsOf(*record);
+    }
+    ++sectors;
     done += chunk;
     // A sector was found, so c and r are 0..255 and track is below 164:
     // none of the steps below can overflow.
@@ -225,12 +305,23 @@ int D88Image::readTrackIds(int track, unsigned char* buffer, int length) {
   // A walk of its own, no further than the entries that fit: a caller that
   // asks for a few IDs never makes a long track be read in full.
   const long fit = length / 4;
-  TrackIndex walk;
-  walk.build(stream, trackStart(track), fit < kMaxRecords ? fit : kMaxRecords);
+  listed.build(stream, trackStart(track), fit < kMaxRecords ? fit : kMaxRecords);
   int written = 0;
-  for (const TrackRecord& record : walk.records()) {
+  for (const TrackRecord& record : listed.records()) {
     std::memcpy(buffer + written, record.id, sizeof record.id);
     written += 4;
   }
   return written;
+}
+
+int D88Image::readTrackRecords(int track, SectorRecord* records, int maxRecords) {
+  if (!usableTrack(track) || maxRecords <= 0) {
+    return 0;
+  }
+  listed.build(stream, trackStart(track), maxRecords < kMaxRecords ? maxRecords : kMaxRecords);
+  int stored = 0;
+  for (const TrackRecord& record : listed.records()) {
+    records[stored++] = fieldsOf(record);
+  }
+  return stored;
 }

@@ -18,7 +18,18 @@
 //                 start and bounds the track positions
 //   0x20   656    track table: kTrackCount (164) entries of 4 bytes, the
 //                 offset of the track's first sector record counted from the
-//                 start of this disk image; 0 means the track is absent
+//                 start of this disk image; 0 means the track is absent. The
+//                 table ends where tracks begin: an entry that would overlap
+//                 a track an entry before it places past its own bytes
+//                 (track 0 at 0x2A0, after 160 entries) is absent, and so is
+//                 every entry after it
+//
+// The disks are found by a scan of their headers: the first at offset 0,
+// each next one at the start of the one before plus its size field. A size
+// field below kDiskHeaderSize (0 to 687, or negative) places no next disk:
+// the disk that holds it is the last one. The scan also ends after
+// kMaxDisks disks, at a header cut short, and where a start would pass
+// INT_MAX.
 //
 // Sector record, one after another from diskBase + trackPositions[t]: a
 // kSectorHeaderSize (16) byte header followed directly by the sector's data.
@@ -31,8 +42,18 @@
 //   0x04     2    number of sectors in this track: 0 ends a lookup at once;
 //                 otherwise a walk ends after the record at position count-1,
 //                 and after kMaxRecords records whatever the counts say
-//   0x06     8    other record bytes (not interpreted)
+//   0x06     1    density, as stored: 0x00 double, 0x40 single
+//   0x07     1    deleted-data mark, as stored: 0x00 none, 0x10 deleted data
+//   0x08     1    status the dumping tool got from the controller, as
+//                 stored: 0x00 read fine; 0x10 deleted data, 0xA0 ID CRC
+//                 error, 0xB0 data CRC error, 0xE0 no address mark, 0xF0 no
+//                 data mark, among others
+//   0x09     5    other record bytes (not interpreted)
 //   0x0E     2    data size in bytes: the length of the data that follows
+//
+// The reader passes density, mark and status on (SectorRecord) and reads
+// the data the same whatever they say: what to make of a sector marked bad
+// is the caller's choice.
 //
 // A track index t (0..163; on two-sided disks 2 * cylinder + head) is usable
 // when a stream is open, trackPositions[t] is above 0 and at most diskSize, and
@@ -42,10 +63,11 @@
 // selected disk stops at diskBase + diskSize, as if the file ended there.
 //
 // The reader keeps no data of its own beyond the selected disk's header
-// fields, its track table and the record positions and IDs of the last few
-// tracks walked (TrackIndex): every sector's data is read from the stream
-// into the caller's buffer. It never reads or writes outside the buffers it is
-// given, whatever the bytes of the file.
+// fields, its track table and the record fields of the last few tracks
+// walked (TrackIndex), and the stream's cache of the file's bytes (up to
+// 64 KiB, in place of the C library's buffer): every sector's data is read
+// from the stream into the caller's buffer. It never reads or writes outside
+// the buffers it is given, whatever the bytes of the file.
 #ifndef D88CUT_IMAGE_D88_IMAGE_H
 #define D88CUT_IMAGE_D88_IMAGE_H
 
@@ -69,6 +91,11 @@ class D88Image {
   static constexpr int kNameLength = 16;
   // The sector count field cannot describe more records than this.
   static constexpr long kMaxRecords = 65535;
+  // What the reads of one opened file may cost, shared by its disks (see
+  // D88Stream::setBudget): 1 GiB read, or fewer bytes and some seeks. The
+  // whole of a real file of 64 disks, read track by track, costs a fraction
+  // of it; a crafted one meets it in well under a second of CPU.
+  static constexpr std::int64_t kCostBudget = std::int64_t{1} << 30;
 
   // Disk header offsets.
   static constexpr int kNameOffset = 0x00;
@@ -83,7 +110,20 @@ class D88Image {
   static constexpr int kRecordOffset = 0x02;
   static constexpr int kSizeCodeOffset = 0x03;
   static constexpr int kSectorCountOffset = 0x04;
+  static constexpr int kDensityOffset = 0x06;
+  static constexpr int kDeletedMarkOffset = 0x07;
+  static constexpr int kStatusOffset = 0x08;
   static constexpr int kDataSizeOffset = 0x0E;
+
+  // The fields of one sector record's header, as stored.
+  struct SectorRecord {
+    int c, h, r, n;   // the sector ID
+    int count;        // the number of sectors in the track
+    int density;      // 0x06
+    int deletedMark;  // 0x07
+    int status;       // 0x08
+    int dataSize;
+  };
 
   D88Image();
   ~D88Image();
@@ -134,6 +174,14 @@ class D88Image {
   int diskSizeField() const { return diskSize; }
   // Whether track index `track` of the selected disk is usable.
   bool hasTrack(int track) const { return usableTrack(track); }
+  // The selected disk's track-table entry `track` as read (0 for an absent
+  // track, and for entries past where the table ends); 0 outside 0..163.
+  int trackOffset(int track) const {
+    return track >= 0 && track < kTrackCount ? trackPositions[track] : 0;
+  }
+  // How many of the 164 entries the selected disk's table holds (fewer
+  // where tracks begin inside the header); 0 without a selection.
+  int trackTableEntries() const { return current >= 0 ? tableEntries : 0; }
 
   // Reads the data of sector (c, h, r, n) in track index `track`, at most
   // maxLength bytes, into buffer. Returns the bytes delivered: the sector's
@@ -148,10 +196,33 @@ class D88Image {
   // the run ends before the first one that does not. Returns the bytes read.
   int readSectors(int track, int c, int h, int r, int n, unsigned char* buffer, int length);
 
+  // As above; also stores the record of each sector the run read (its
+  // chunk delivered) in records[0..], as many as maxRecords allows: the
+  // run read ceil(result / (128 << n)) sectors.
+  int readSectors(int track, int c, int h, int r, int n, unsigned char* buffer, int length,
+                  SectorRecord* records, int maxRecords);
+
   // Writes C, H, R, N of each record of the track, four bytes per record,
   // into buffer as long as a whole entry fits in `length`. Returns the bytes
   // written.
   int readTrackIds(int track, unsigned char* buffer, int length);
+
+  // The records of the track, in order, as readTrackIds walks them: at most
+  // maxRecords (and kMaxRecords). Returns how many were stored.
+  int readTrackRecords(int track, SectorRecord* records, int maxRecords);
+
+  // The record of sector (c, h, r, n) in track index `track`, found as
+  // readSector finds it; false (and *record untouched) when it is not found.
+  bool findSectorRecord(int track, int c, int h, int r, int n, SectorRecord* record);
+
+  // Whether the reads of this file have cost kCostBudget (or the budget
+  // set since it was opened): every read then finds nothing, as at the end
+  // of the file, and the caller may say that it stopped at the bound.
+  bool budgetReached() const { return stream.budgetReached(); }
+  // Sets the budget of the file open now to `units` more from here on, in
+  // D88Stream's units; a caller that reads more than a file's worth may
+  // want another bound.
+  void setCostBudget(std::int64_t units) { stream.setBudget(units); }
 
   // Whether a seek or read failed since the last clear (the image could not
   // be read, as against ending early), and the system's words for the first
@@ -165,10 +236,19 @@ class D88Image {
   void clearDisks();
   void clearSelection();
   bool usableTrack(int track) const;
+  // The record readSector reads for (c, h, r, n), null if none; valid
+  // until the next walk.
+  const TrackRecord* findRecord(int track, int c, int h, int r, int n);
+  // Reads the data of `record` (null: nothing), at most maxLength bytes.
+  int readData(const TrackRecord* record, unsigned char* buffer, int maxLength);
   std::int64_t trackStart(int track) const;
 
   D88Stream stream;
   TrackIndexCache indexes;  // of the selected disk
+  // The walk of readTrackIds and readTrackRecords, of their own (no further
+  // than asked) and kept only so that its records' room is not made anew
+  // for every track listed.
+  TrackIndex listed;
   int current;
   int count;
   int firstSector;
@@ -181,6 +261,7 @@ class D88Image {
   int diskSize;
   int diskBase;
   int trackPositions[kTrackCount];
+  int tableEntries;
   int media;
   int protect;
   bool beyondLastDisk;

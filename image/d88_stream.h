@@ -1,17 +1,20 @@
-// D88Stream: the byte stream under D88Image. It owns the FILE* and its
-// buffer and gives the reader four things the C library does not:
+// D88Stream: the byte stream under D88Image. It owns the FILE* and a cache
+// of the file's bytes and gives the reader what the C library does not:
 //
 // - 64-bit absolute seeks that behave alike on every system;
 // - the stream's position as far as it is known (unknown after any error or
-//   short read), so that a seek to where the stream already is costs nothing;
+//   short read); a seek costs nothing by itself, and a read within the
+//   cache no system call, where the C library's buffer makes a seek of each;
+// - positioned reads of the disk headers that leave the cache alone;
 // - a limit: the end of the disk being read, past which the stream behaves
 //   exactly as if the file ended there;
+// - a budget: a bound on what all the reads of one file may cost;
 // - a sticky I/O error (a failed seek, or a read that stopped on an error
 //   rather than at the end of the file) with the system's reason.
 //
 // A walk over a track's records reads them through a window of kWindowSize
 // bytes, so that a header and the data it skips cost one copy out of the
-// stream's buffer, not a read and a seek each.
+// stream's cache, not a read and a seek each.
 #ifndef D88CUT_IMAGE_D88_STREAM_H
 #define D88CUT_IMAGE_D88_STREAM_H
 
@@ -20,10 +23,12 @@
 
 class D88Stream {
  public:
-  // About two tracks: a walk goes back to its track's start for every
-  // sector, and that start is then mostly still in the buffer. (A larger
-  // buffer costs more at every far seek, as the scan makes for each disk.)
-  static constexpr int kBufferSize = 8192;
+  // The stream's cache of the file's bytes: kFirstFill after a move (about
+  // two tracks: a walk goes back to its track's start for every sector, and
+  // that start is then still there), doubling up to kBufferSize while the
+  // reads go straight on through a disk.
+  static constexpr int kBufferSize = 65536;
+  static constexpr int kFirstFill = 8192;
   static constexpr int kWindowSize = 4096;
   static constexpr int kRecordHeaderSize = 16;
   static constexpr std::int64_t kNoLimit = INT64_MAX;
@@ -65,6 +70,20 @@ class D88Stream {
   // Reads end at file offset `end` as if the file ended there.
   void setLimit(std::int64_t end) { limit = end; }
 
+  // What the stream's work has cost since it was opened: the bytes its
+  // reads asked for, kSeekCost for each seek that moved it, kRecordCost for
+  // each record header a walk looked at. Once it reaches the budget, every
+  // seek and read (readAt's excepted: a file's headers are a few) behaves as
+  // at the end of the file, with no I/O error: the bound on what any file
+  // can make the reader do, whatever its disks and tracks hold.
+  static constexpr std::int64_t kSeekCost = 16384;
+  static constexpr std::int64_t kRecordCost = 32;
+  // From now on, `units` more (kNoLimit: no bound).
+  void setBudget(std::int64_t units) {
+    budget = units == kNoLimit || units > kNoLimit - cost ? kNoLimit : cost + units;
+  }
+  bool budgetReached() const { return cost >= budget; }
+
   // Moves to file offset `target` (0 or more); false, and the I/O error set,
   // when the system refuses the seek.
   bool seekTo(std::int64_t target);
@@ -75,6 +94,12 @@ class D88Stream {
   // delivered, fewer at the end of the file, the limit or an error.
   int readSome(unsigned char* out, int length);
   bool readFully(unsigned char* out, int length) { return readSome(out, length) == length; }
+  // Reads up to `length` bytes at file offset `offset` in one system call
+  // where the system has one (pread), leaving the stream's buffer and
+  // position as they were; elsewhere, and on a stream that cannot seek, by
+  // a seek and a read. For the disk headers: a scan of 64 disks costs 64
+  // small reads, not a seek and a buffer's worth of reads each.
+  int readAt(std::int64_t offset, unsigned char* out, int length);
 
   bool ioError() const { return errorNumber != 0; }
   int ioErrorNumber() const { return errorNumber; }
@@ -98,17 +123,32 @@ class D88Stream {
 
  private:
   bool fillWindow(Walk& walk);
+  const unsigned char* cachedHeader(Walk& walk);
+  bool fillCache();
   void fail(int number);
 
-  std::FILE* file;
-  // The file offset as far as the stream knows it; -1 if unknown.
+  std::FILE* file;  // unbuffered: the cache below is the stream's buffer
+  // Whether the system can seek the file; if not (a pipe), every read goes
+  // straight to it and a seek elsewhere fails at once, as the system's does.
+  bool seekable;
+  // The offset the next read starts at, as far as the stream knows it; -1
+  // if unknown.
   std::int64_t position;
+  // The file's own offset, where the system's next read starts; -1 if
+  // unknown.
+  std::int64_t filePosition;
+  // The file's bytes [cacheStart, cacheStart + cacheLength) are in cache;
+  // the read that filled it stopped on pendingError (0: none) where they end.
+  std::int64_t cacheStart;
+  int cacheLength;
+  int nextFill;
+  int pendingError;
   std::int64_t limit;
+  std::int64_t cost;
+  std::int64_t budget;
   int errorNumber;  // 0: no I/O error
   bool unreadable;  // a FIFO, socket or character device: never read
-  // The C library sizes a buffer it allocates itself as it likes, whatever
-  // size is asked for: this one is the stream's.
-  char buffer[kBufferSize];
+  unsigned char cache[kBufferSize];
 };
 
 #endif  // D88CUT_IMAGE_D88_STREAM_H

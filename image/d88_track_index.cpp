@@ -23,6 +23,9 @@ bool TrackIndex::build(D88Stream& stream, std::int64_t start, long maxRecords) {
     std::memcpy(record.id, header + D88Image::kCylinderOffset, sizeof record.id);
     record.count = static_cast<std::uint16_t>(readLe16(header + D88Image::kSectorCountOffset));
     record.dataSize = static_cast<std::uint16_t>(readLe16(header + D88Image::kDataSizeOffset));
+    record.density = header[D88Image::kDensityOffset];
+    record.deletedMark = header[D88Image::kDeletedMarkOffset];
+    record.status = header[D88Image::kStatusOffset];
     found.push_back(record);
     D88Stream::skipRecord(walk, record.dataSize);
     if (i == static_cast<long>(record.count) - 1) {

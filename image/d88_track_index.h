@@ -21,6 +21,9 @@ struct TrackRecord {
   unsigned char id[4];    // C, H, R, N
   std::uint16_t count;    // the record's sector count field
   std::uint16_t dataSize;
+  unsigned char density;
+  unsigned char deletedMark;
+  unsigned char status;
 };
 
 class TrackIndex {

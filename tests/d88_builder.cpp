@@ -42,6 +42,9 @@ Bytes Disk::build() const {
       out[at + 1] = s.h;
       out[at + 2] = s.r;
       out[at + 3] = s.n;
+      out[at + 6] = s.density;
+      out[at + 7] = s.deletedMark;
+      out[at + 8] = s.status;
       out[at + 9] = 0x0D;
       out[at + 10] = 0x0A;
       out[at + 11] = 0x1A;

@@ -22,6 +22,8 @@ struct Sector {
   // data's length.
   std::optional<std::uint16_t> countField;
   std::optional<std::uint16_t> dataSizeField;
+  // Header bytes 0x06 (density), 0x07 (deleted-data mark), 0x08 (status).
+  std::uint8_t density = 0, deletedMark = 0, status = 0;
 };
 
 // Every disk header (bytes 0x11 to 0x13) and every sector header (bytes 0x09

@@ -50,10 +50,21 @@ TEST(Open, ScanCountsDiskHeaders) {
   zeroSize[0x1C] = zeroSize[0x1D] = zeroSize[0x1E] = zeroSize[0x1F] = 0;
   Bytes negativeSize = one;
   negativeSize[0x1F] = 0x80;
+  Bytes belowHeader = one;  // 687: one byte short of the header it is part of
+  belowHeader[0x1C] = 0xAF;
+  belowHeader[0x1D] = 0x02;
+  belowHeader[0x1E] = belowHeader[0x1F] = 0;
+  Bytes atHeader = belowHeader;  // 688: a disk of a header only
+  atHeader[0x1C] = 0xB0;
   Bytes nearLimit = one;  // size 2^31 - 1: the next disk would start past the file
   nearLimit[0x1C] = nearLimit[0x1D] = nearLimit[0x1E] = 0xFF;
   nearLimit[0x1F] = 0x7F;
   std::vector<Bytes> many(65, one);
+  Bytes minusOne = one;  // minus the first disk's size: back to offset 0
+  {
+    const std::uint32_t back = 0u - static_cast<std::uint32_t>(one.size());
+    for (int i = 0; i < 4; ++i) minusOne[0x1C + i] = static_cast<std::uint8_t>(back >> (8 * i));
+  }
 
   struct Case {
     const char* what;
@@ -63,13 +74,18 @@ TEST(Open, ScanCountsDiskHeaders) {
   const Case cases[] = {
       {"empty file", {}, 0},
       {"one byte short of a header", Bytes(687, 0), 0},
-      {"exactly a header of zeros", Bytes(688, 0), 64},
+      {"exactly a header of zeros", Bytes(688, 0), 1},
       {"one disk, size equal to the file", one, 1},
-      {"size 0 repeats the same header", zeroSize, 64},
+      {"size 0 is the last disk", d88::concat({zeroSize, one}), 1},
+      {"padding after a disk: zeros say size 0", d88::concat({one, Bytes(5000, 0)}), 2},
+      {"size 687 is the last disk", d88::concat({belowHeader, one}), 1},
+      {"size 688 places the next disk right after its header",
+       d88::concat({Bytes(atHeader.begin(), atHeader.begin() + 688), one}), 2},
       {"65 disks", d88::concat(many), 64},
       {"a header's worth after the last disk", d88::concat({one, Bytes(688, 0x55)}), 2},
       {"687 bytes after the last disk", d88::concat({one, Bytes(687, 0x55)}), 1},
       {"negative size ends the scan", d88::concat({negativeSize, one}), 1},
+      {"a size back to the start ends the scan", d88::concat({one, minusOne, one}), 2},
       {"size near 2^31", d88::concat({nearLimit, one}), 1},
       {"sizes summing past 2^31", d88::concat({one, nearLimit, one}), 2},
       {"body cut short still counts", Bytes(one.begin(), one.begin() + 700), 1},
@@ -85,7 +101,10 @@ TEST(Open, ScanCountsDiskHeaders) {
   }
 }
 
-TEST(Open, ZeroSizeDisksAllStartAtTheSameOffset) {
+// A size field that places no next disk ends the scan at that disk, which
+// is counted once and can be selected: a header of zeros, a disk followed
+// by padding, a size pointing back into the file.
+TEST(Open, ASizeBelowTheHeaderIsTheLastDisk) {
   Disk disk = d88::formattedDisk(1, 1);
   disk.name = "SAME";
   disk.sizeField = 0;
@@ -93,11 +112,84 @@ TEST(Open, ZeroSizeDisksAllStartAtTheSameOffset) {
   D88Image image;
   ASSERT_TRUE(
       image.open(dir.put("zero.d88", d88::concat({disk.build(), smallDisk("NEXT")})).c_str()));
-  ASSERT_EQ(image.diskCount(), 64);
-  for (int i = 0; i < 64; ++i) {
-    ASSERT_TRUE(image.selectDisk(i));
-    EXPECT_STREQ(image.diskName(), "SAME") << i;
+  ASSERT_EQ(image.diskCount(), 1);
+  EXPECT_FALSE(image.moreDisks());
+  ASSERT_TRUE(image.selectDisk(0));
+  EXPECT_STREQ(image.diskName(), "SAME");
+  EXPECT_EQ(image.diskSizeField(), 0);
+  EXPECT_FALSE(image.hasTrack(0));  // no track lies within a size of 0
+}
+
+TEST(Open, WithoutAPathForgetsThatMoreDisksFollowed) {
+  d88::ScratchDir dir;
+  D88Image image;
+  ASSERT_TRUE(
+      image.open(dir.put("many.d88", d88::concat(std::vector<Bytes>(65, smallDisk("M")))).c_str()));
+  ASSERT_TRUE(image.moreDisks());
+  ASSERT_TRUE(image.open(nullptr));
+  EXPECT_FALSE(image.moreDisks());
+  EXPECT_EQ(image.diskCount(), 0);
+}
+
+// The track table ends where tracks begin: entries that would overlap a
+// track an earlier entry places are absent; a table whose tracks all lie
+// past the header keeps its 164 entries.
+TEST(SelectDisk, TheTrackTableEndsWhereTracksBegin) {
+  struct Case {
+    const char* what;
+    int firstTrackAt;  // where the tracks are put, 688 as the builder does
+    int entries;
+  };
+  const Case cases[] = {
+      {"tracks after the header", 0x2B0, 164},
+      {"track 0 right after 160 entries", 0x2A0, 160},
+      {"track 0 inside the 161st entry", 0x2A2, 160},
+      {"track 0 after 4 entries", 0x30, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Disk disk = d88::formattedDisk(2, 4);
+    Bytes built = disk.build();
+    // Move the tracks to start at firstTrackAt: the header shrinks there,
+    // and every entry points that much lower.
+    const int shift = 0x2B0 - c.firstTrackAt;
+    Bytes file(built.begin(), built.begin() + c.firstTrackAt);
+    file.insert(file.end(), built.begin() + 0x2B0, built.end());
+    for (int t = 0; t < 4 && 0x20 + 4 * t + 4 <= c.firstTrackAt; ++t) {
+      const std::size_t at = 0x20 + 4 * static_cast<std::size_t>(t);
+      const std::uint32_t moved = static_cast<std::uint32_t>(readLe32(&file[at]) - shift);
+      for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(moved >> (8 * i));
+    }
+    const std::uint32_t size = static_cast<std::uint32_t>(file.size());
+    for (int i = 0; i < 4; ++i) file[0x1C + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    // The first record's bytes, read as entries, would be tracks of their own.
+    d88::ScratchDir dir;
+    D88Image image;
+    ASSERT_TRUE(image.open(dir.put("table.d88", file).c_str()));
+    ASSERT_TRUE(image.selectDisk(0));
+    EXPECT_EQ(image.trackTableEntries(), c.entries);
+    int present = 0;
+    for (int t = 0; t < D88Image::kTrackCount; ++t) present += image.hasTrack(t) ? 1 : 0;
+    EXPECT_EQ(present, 4);
+    for (int t = c.entries; t < D88Image::kTrackCount; ++t) {
+      EXPECT_EQ(image.trackOffset(t), 0) << t;
+    }
+    unsigned char buffer[256];
+    EXPECT_EQ(image.readSector(0, 0, 0, 1, 1, buffer, 256), 256);
+    EXPECT_EQ(image.readSector(3, 1, 1, 4, 1, buffer, 256), 256);
+    EXPECT_EQ(buffer[2], 4);
   }
+  // A track placed before its own entry ends nothing: a bad entry, read as
+  // any other.
+  Disk bad = d88::formattedDisk(2, 4);
+  bad.trackOffsetFields[3] = 0x20;
+  d88::ScratchDir dir;
+  D88Image image;
+  ASSERT_TRUE(image.open(dir.put("bad.d88", bad.build()).c_str()));
+  ASSERT_TRUE(image.selectDisk(0));
+  EXPECT_EQ(image.trackTableEntries(), 164);
+  EXPECT_TRUE(image.hasTrack(3));
+  EXPECT_EQ(image.trackOffset(3), 0x20);
 }
 
 TEST(SelectDisk, LoadsNameAndMediaOfEachDisk) {

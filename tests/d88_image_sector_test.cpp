@@ -254,6 +254,117 @@ TEST_F(SectorTest, TrackIdsListEachRecordThatFits) {
   EXPECT_TRUE(buffer.guardsIntact());
 }
 
+// Density, deleted mark and status come as stored, beside the ID, count and
+// data size, from every record call; the data is read the same whatever
+// they say.
+TEST_F(SectorTest, RecordFieldsComeAsStored) {
+  Disk disk = d88::formattedDisk(1, 4);
+  struct Marks {
+    int r, density, deletedMark, status;
+  };
+  const Marks marks[] = {
+      {1, 0x00, 0x00, 0x00}, {2, 0x40, 0x00, 0xB0}, {3, 0x00, 0x10, 0x10}, {4, 0xFF, 0xFF, 0xFF}};
+  for (const Marks& m : marks) {
+    Sector* s = d88::findSector(disk, 1, m.r);
+    s->density = static_cast<std::uint8_t>(m.density);
+    s->deletedMark = static_cast<std::uint8_t>(m.deletedMark);
+    s->status = static_cast<std::uint8_t>(m.status);
+  }
+  d88::findSector(disk, 1, 4)->dataSizeField = 200;  // shorter than its chunk
+  load(disk);
+  image.setSectorRange(1, 4);
+  const auto expectFields = [](const D88Image::SectorRecord& got, const Marks& m, int dataSize) {
+    EXPECT_EQ(got.c, 0);
+    EXPECT_EQ(got.h, 1);
+    EXPECT_EQ(got.r, m.r);
+    EXPECT_EQ(got.n, 1);
+    EXPECT_EQ(got.count, 4);
+    EXPECT_EQ(got.density, m.density);
+    EXPECT_EQ(got.deletedMark, m.deletedMark);
+    EXPECT_EQ(got.status, m.status);
+    EXPECT_EQ(got.dataSize, dataSize);
+  };
+
+  D88Image::SectorRecord records[8] = {};
+  ASSERT_EQ(image.readTrackRecords(1, records, 8), 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    expectFields(records[i], marks[i], i == 3 ? 200 : 256);
+  }
+  EXPECT_EQ(image.readTrackRecords(1, records, 2), 2);  // no further than asked
+  EXPECT_EQ(image.readTrackRecords(1, records, 0), 0);
+  EXPECT_EQ(image.readTrackRecords(2, records, 8), 0);  // no such track
+
+  for (const Marks& m : marks) {
+    SCOPED_TRACE(m.r);
+    D88Image::SectorRecord one{};
+    ASSERT_TRUE(image.findSectorRecord(1, 0, 1, m.r, 1, &one));
+    expectFields(one, m, m.r == 4 ? 200 : 256);
+  }
+  D88Image::SectorRecord untouched{};
+  untouched.status = 0x77;
+  EXPECT_FALSE(image.findSectorRecord(1, 0, 1, 5, 1, &untouched));
+  EXPECT_FALSE(image.findSectorRecord(1, 0, 1, 1, 2, &untouched));
+  EXPECT_EQ(untouched.status, 0x77);
+
+  // A run gives the records of the sectors it read, and its bytes are those
+  // of the plain call: the marked sectors are read as any other.
+  unsigned char plain[1024];
+  unsigned char marked[1024];
+  D88Image::SectorRecord run[4] = {};
+  ASSERT_EQ(image.readSectors(1, 0, 1, 1, 1, plain, 1024), 768);
+  ASSERT_EQ(image.readSectors(1, 0, 1, 1, 1, marked, 1024, run, 4), 768);
+  EXPECT_EQ(std::memcmp(plain, marked, 768), 0);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    expectFields(run[i], marks[i], 256);
+  }
+  D88Image::SectorRecord two[2] = {};
+  two[1].status = 0x77;
+  EXPECT_EQ(image.readSectors(1, 0, 1, 2, 1, marked, 768, two, 1), 512);
+  expectFields(two[0], marks[1], 256);
+  EXPECT_EQ(two[1].status, 0x77);  // past maxRecords: not written
+}
+
+// The cost budget of an opened file: reads within it are untouched; once
+// it is spent every walk and read finds nothing, as at the end of the file,
+// with no I/O error, until the next open.
+TEST_F(SectorTest, AFileWhoseReadsReachTheBudgetReadsNothingMore) {
+  const Disk disk = d88::formattedDisk(4, 16);
+  load(disk);
+  unsigned char buffer[4096];
+  EXPECT_FALSE(image.budgetReached());
+  // A budget for two tracks read sector by sector and a little more: a
+  // track costs at most a seek, its bytes filled into the stream's cache
+  // (with some of the next tracks'), copied out by the walk and by the
+  // reads, and 16 record headers.
+  constexpr std::int64_t kTrack =
+      D88Stream::kSeekCost + std::int64_t{4} * 16 * 272 + 16 * D88Stream::kRecordCost;
+  image.setCostBudget(2 * kTrack + kTrack / 2);
+  EXPECT_EQ(image.readSectors(0, 0, 0, 1, 1, buffer, 4096), 4096);
+  EXPECT_FALSE(image.budgetReached());
+  EXPECT_EQ(image.readSectors(1, 0, 1, 1, 1, buffer, 4096), 4096);
+  int moreTracks = 0;
+  for (int track = 2; track < 8 && !image.budgetReached(); ++track) {
+    image.readSectors(track, track / 2, track % 2, 1, 1, buffer, 4096);
+    ++moreTracks;
+  }
+  ASSERT_TRUE(image.budgetReached());
+  EXPECT_LE(moreTracks, 2);
+  EXPECT_EQ(image.readSector(7, 3, 1, 1, 1, buffer, 256), 0);
+  EXPECT_EQ(image.readTrackIds(6, buffer, 64), 0);
+  D88Image::SectorRecord records[4];
+  EXPECT_EQ(image.readTrackRecords(6, records, 4), 0);
+  EXPECT_FALSE(image.ioError());
+  // The disks can still be selected: their headers are no part of the cost.
+  EXPECT_TRUE(image.selectDisk(0));
+  EXPECT_EQ(image.readSector(6, 3, 0, 1, 1, buffer, 256), 0);
+  // A new open starts with the whole budget.
+  loadBytes(disk.build());
+  EXPECT_FALSE(image.budgetReached());
+  EXPECT_EQ(image.readSector(7, 3, 1, 16, 1, buffer, 256), 256);
+}
+
 // Extreme sector-count, data-size and size-code fields: each read gives the
 // documented result.
 TEST_F(SectorTest, ExtremeRecordFields) {

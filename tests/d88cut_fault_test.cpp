@@ -253,7 +253,7 @@ TEST(CraftedImage, EndsWithTheDocumentedResult) {
     Bytes image;
     d88::JobResult expected;
   } cases[] = {
-      {"disk size 0: no track is within the disk", withSize(b, 0), nothing(64)},
+      {"disk size 0: no track is within the disk, the last disk", withSize(b, 0), nothing(1)},
       {"negative disk size", withSize(b, -1), nothing(1)},
       {"disk size 2^31 - 1", withSize(b, 0x7FFFFFFF), whole},
       {"disk sizes summing past 2^31", d88::concat({plain, withSize(b, 0x7FFFFFFF), plain}), whole},

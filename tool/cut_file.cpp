@@ -51,12 +51,25 @@ bool readCut(const NamedCut& cut, CutBytes* result) {
     return true;
   }
   const int total = cut.skip + cut.length;
-  const int got = image.readSectors(cut.track, cut.c, cut.h, cut.r, cut.n, cutBuffer, total);
+  // A record for every sector a run can read into the buffer.
+  static D88Image::SectorRecord records[kCutBufferSize / 128];
+  constexpr int kRecords = static_cast<int>(sizeof records / sizeof records[0]);
+  const int got =
+      image.readSectors(cut.track, cut.c, cut.h, cut.r, cut.n, cutBuffer, total, records, kRecords);
   if (image.ioError()) {
     return false;
   }
   if (got == 0) {
     return true;
+  }
+  // The sectors read, from the first whose bytes reach past `skip` (a run
+  // that read anything has a size code of 0..23).
+  const int sectorBytes = 128 << cut.n;
+  const int first = cut.skip / sectorBytes;
+  int read = (got + sectorBytes - 1) / sectorBytes;
+  read = read < kRecords ? read : kRecords;
+  if (read > first) {
+    result->marked = markedSectors(records + first, read - first);
   }
   // Nothing of an earlier cut may show through past the end of this run.
   std::memset(cutBuffer + got, 0, static_cast<std::size_t>(total - got));
@@ -77,6 +90,9 @@ CutResult cutFile(const NamedCut& cut) {
   say(kCuttingMessage, cut.name);
   if (run.status == CutBytes::Status::kShort) {
     tell(kShortRunMessage, cut.name, run.fromDisk, cut.length);
+  }
+  if (run.marked.count > 0) {
+    tell(kMarkedSectorsMessage, cut.name, run.marked.count, run.marked.reason);
   }
   writeOutput(cut.name, run.bytes, cut.length);
   return run.status == CutBytes::Status::kShort ? CutResult::kCutShort : CutResult::kCut;

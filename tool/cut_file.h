@@ -3,6 +3,7 @@
 #define D88CUT_TOOL_CUT_FILE_H
 
 #include "catalogue.h"
+#include "marked_sectors.h"
 
 // What a run gave for a file.
 struct CutBytes {
@@ -10,6 +11,7 @@ struct CutBytes {
   Status status = Status::kMissing;
   int fromDisk = 0;                      // bytes of the file that came from the disk
   const unsigned char* bytes = nullptr;  // the file's `length` bytes, in cutBuffer
+  MarkedSectors marked;                  // among the sectors whose bytes are in the file
 };
 
 // Reads the run of sectors of `cut` into cutBuffer and makes the file's
@@ -27,8 +29,9 @@ enum class CutResult {
 };
 
 // Reads `cut` (readCut) and writes it to the file of its name in the
-// current directory, after a "cutting ... NAME" line; a short run is warned
-// of on standard error.
+// current directory, after a "cutting ... NAME" line; a short run, and
+// sectors the image marks as bad (written as the image holds them), are
+// warned of on standard error.
 //
 // The file reaches its name only complete: it is written under a temporary
 // name that nothing else can hold and renamed over the name. Whatever is

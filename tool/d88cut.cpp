@@ -93,8 +93,18 @@ bool actOn(SetDisk set, const char* imagePath, Tally* tally) {
 // is. True when a catalogue was not written complete.
 bool recogniseAndCut(const char* imagePath, Tally* tally) {
   const int disks = image.diskCount();
+  int examined = 0;
   for (int i = 0; i < disks; ++i) {
-    image.selectDisk(i);
+    if (!image.selectDisk(i)) {
+      if (readFailed(imagePath)) {
+        return false;
+      }
+      // The header the scan read is no longer there in full: the disks
+      // after it are not looked at, and the note counts those that were.
+      tell(kImageChangedMessage, imagePath, i + 1);
+      break;
+    }
+    ++examined;
     const SetDisk set = recogniseSelectedDisk();
     if (readFailed(imagePath)) {
       return false;
@@ -103,7 +113,7 @@ bool recogniseAndCut(const char* imagePath, Tally* tally) {
       return actOn(set, imagePath, tally);
     }
   }
-  tell(kNotFoundMessage, imagePath, disks);
+  tell(kNotFoundMessage, imagePath, examined);
   tell(kListHintMessage, shellWord(imagePath).c_str());
   return false;
 }
@@ -119,7 +129,12 @@ SetDisk recogniseChosenDisk(const char* imagePath, int number) {
     tell(kNoSuchDiskMessage, imagePath, number, image.diskCount());
     return SetDisk::kNone;
   }
-  image.selectDisk(number - 1);
+  if (!image.selectDisk(number - 1)) {
+    if (!readFailed(imagePath)) {
+      tell(kImageChangedMessage, imagePath, number);
+    }
+    return SetDisk::kNone;
+  }
   const SetDisk set = recogniseSelectedDisk();
   if (readFailed(imagePath)) {
     return SetDisk::kNone;

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "catalogue.h"
 #include "console.h"
@@ -21,18 +22,35 @@
 
 namespace {
 
-// Writes one line of the listing, however long.
-void line(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): a printf format
-  std::va_list arguments;
-  va_start(arguments, format);
+// A printf format made into a string, however long.
+std::string formatted(const char* format, std::va_list arguments) {
   std::va_list measure;
   va_copy(measure, arguments);
   const int length = std::vsnprintf(nullptr, 0, format, measure);
   va_end(measure);
   std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
   std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+  return text;
+}
+
+// Writes one line of the listing.
+void line(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): a printf format
+  std::va_list arguments;
+  va_start(arguments, format);
+  const std::string text = formatted(format, arguments);
   va_end(arguments);
   say(kListLine, text.c_str());
+}
+
+// The lines of one disk after its first: held until the disk has been
+// walked, so that its notes, some of which only the walk finds, come first.
+using Lines = std::vector<std::string>;
+
+void add(Lines& lines, const char* format, ...) {  // NOLINT(cert-dcl50-cpp): a printf format
+  std::va_list arguments;
+  va_start(arguments, format);
+  lines.push_back(formatted(format, arguments));
+  va_end(arguments);
 }
 
 // Whether the listing's texts are written in UTF-8.
@@ -82,7 +100,7 @@ constexpr int kListedRecords = 1024;
 // The `present` tracks and the most common shape among them: records per
 // track and one sector size (128 << N) for all of a track's records. A
 // track of kListedRecords records or more counts among the others.
-void describeTracks(int present) {
+void describeTracks(int present, Lines& lines) {
   static unsigned char ids[4 * kListedRecords];
   std::map<std::pair<int, int>, int> shapes;  // (records, sector size) -> tracks
   for (int track = 0; track < D88Image::kTrackCount; ++track) {
@@ -106,22 +124,28 @@ void describeTracks(int present) {
     }
   }
   if (present == 0) {
-    line("  sectors: no track");
+    add(lines, "  sectors: no track");
   } else if (most == 0) {
-    line("  sectors: %d tracks, none of one sector size", present);
+    add(lines, "  sectors: %d tracks, none of one sector size", present);
   } else if (most == present) {
-    line("  sectors: %d tracks x %d x %d bytes", most, common.first, common.second);
+    add(lines, "  sectors: %d tracks x %d x %d bytes", most, common.first, common.second);
   } else {
-    line("  sectors: %d tracks x %d x %d bytes, %d other track%s", most, common.first,
-         common.second, present - most, present - most == 1 ? "" : "s");
+    add(lines, "  sectors: %d tracks x %d x %d bytes, %d other track%s", most, common.first,
+        common.second, present - most, present - most == 1 ? "" : "s");
   }
+}
+
+// " marked N (REASON)" for a file with sectors the image marks as bad.
+std::string markedText(const MarkedSectors& marked) {
+  if (marked.count == 0) return "";
+  return " marked " + std::to_string(marked.count) + " (" + marked.reason + ")";
 }
 
 // The catalogue of the disk the job would cut: each file's length, what of
 // it the disk holds and the CRC-32 of the bytes the job would write.
-bool describeCatalogue(CatalogueDisk disk) {
+bool describeCatalogue(CatalogueDisk disk, Lines& lines) {
   bool readable = true;
-  forEachCatalogueFile(disk, [&readable](const NamedCut& cut) {
+  forEachCatalogueFile(disk, [&readable, &lines](const NamedCut& cut) {
     if (!readable) return;
     CutBytes run;
     if (!readCut(cut, &run)) {
@@ -130,20 +154,48 @@ bool describeCatalogue(CatalogueDisk disk) {
     }
     const std::uint32_t crc =
         run.bytes != nullptr ? crc32(run.bytes, static_cast<std::size_t>(cut.length)) : 0;
+    const std::string marked = markedText(run.marked);
     switch (run.status) {
       case CutBytes::Status::kComplete:
-        line("    %-6s %5d complete %08lx", cut.name, cut.length, static_cast<unsigned long>(crc));
+        add(lines, "    %-6s %5d complete %08lx%s", cut.name, cut.length,
+            static_cast<unsigned long>(crc), marked.c_str());
         break;
       case CutBytes::Status::kShort:
-        line("    %-6s %5d short %d/%d %08lx", cut.name, cut.length, run.fromDisk, cut.length,
-             static_cast<unsigned long>(crc));
+        add(lines, "    %-6s %5d short %d/%d %08lx%s", cut.name, cut.length, run.fromDisk,
+            cut.length, static_cast<unsigned long>(crc), marked.c_str());
         break;
       case CutBytes::Status::kMissing:
-        line("    %-6s %5d missing", cut.name, cut.length);
+        add(lines, "    %-6s %5d missing", cut.name, cut.length);
         break;
     }
   });
   return readable;
+}
+
+// The notes on the selected disk that its header and the file's size tell:
+// why the scan ended at it, a file that ends inside it, track offsets past
+// its size.
+void headerNotes(long long fileSize, Lines& notes) {
+  const int size = image.diskSizeField();
+  if (size < 0) {
+    add(notes, "  note: size-field: %d is negative: no disk is read after this one", size);
+  } else if (size < D88Image::kDiskHeaderSize) {
+    add(notes,
+        "  note: size-field: %d is below the header's %d bytes: no disk is read after this one",
+        size, D88Image::kDiskHeaderSize);
+  } else if (fileSize >= 0 && fileSize - image.diskOffset() < size) {
+    add(notes, "  note: truncated: the file ends %lld bytes into this disk of %d bytes",
+        fileSize - static_cast<long long>(image.diskOffset()), size);
+  }
+  int outside = 0;
+  for (int track = 0; track < D88Image::kTrackCount; ++track) {
+    const int offset = image.trackOffset(track);
+    outside += offset != 0 && (offset < 0 || offset > size) ? 1 : 0;
+  }
+  if (outside > 0) {
+    add(notes, "  note: tracks-outside: %d track offset%s point%s past the disk's size", outside,
+        outside == 1 ? "" : "s", outside == 1 ? "s" : "");
+  }
 }
 
 // Lists one image; false when it could not be opened or read.
@@ -164,7 +216,12 @@ bool listImage(const char* path) {
   }
   bool acted = false;  // a disk of the set was found: the one the job acts on by default
   for (int i = 0; i < disks && !image.ioError(); ++i) {
-    if (!image.selectDisk(i)) break;  // the file has changed since the scan
+    if (!image.selectDisk(i)) {
+      if (image.ioError()) break;
+      // The header the scan read is no longer there in full.
+      tell(kImageChangedMessage, path, i + 1);
+      return false;
+    }
     int tracks = 0;
     for (int track = 0; track < D88Image::kTrackCount; ++track) {
       tracks += image.hasTrack(track) ? 1 : 0;
@@ -173,27 +230,39 @@ bool listImage(const char* path) {
          static_cast<long long>(image.diskOffset()), image.diskSizeField(),
          printableName(image.diskName(), utf8Listing()).c_str(),
          mediaName(image.mediaType()).c_str(), protectName(image.writeProtect()).c_str(), tracks);
+    Lines notes;
+    headerNotes(size, notes);
+    Lines body;
     const SetDisk set = recogniseSelectedDisk();
-    if (image.ioError()) break;
-    const std::string label = printableLabel();
-    describeTracks(tracks);
-    if (set == SetDisk::kNone) {
-      line("  label: \"%s\" none", label.c_str());
-      continue;
+    bool readable = !image.ioError();
+    if (readable) {
+      const std::string label = printableLabel();
+      describeTracks(tracks, body);
+      if (set == SetDisk::kNone) {
+        add(body, "  label: \"%s\" none", label.c_str());
+      } else {
+        // The first disk of the set is the one the job acts on; --disk N
+        // reaches the others.
+        if (acted) {
+          add(body, "  label: \"%s\" %s (--disk %d)", label.c_str(), setDiskName(set), i + 1);
+        } else {
+          add(body, "  label: \"%s\" %s (default)", label.c_str(), setDiskName(set));
+        }
+        acted = true;
+        if (set != SetDisk::kDiskA) {
+          readable = describeCatalogue(
+              set == SetDisk::kDiskB ? CatalogueDisk::kDiskB : CatalogueDisk::kDiskC, body);
+        }
+      }
     }
-    // The first disk of the set is the one the job acts on; --disk N
-    // reaches the others.
-    if (acted) {
-      line("  label: \"%s\" %s (--disk %d)", label.c_str(), setDiskName(set), i + 1);
-    } else {
-      line("  label: \"%s\" %s (default)", label.c_str(), setDiskName(set));
+    if (image.budgetReached()) {
+      add(notes,
+          "  note: budget: the reads of this image reached their bound: this disk was not "
+          "read in full");
     }
-    acted = true;
-    if (set != SetDisk::kDiskA &&
-        !describeCatalogue(set == SetDisk::kDiskB ? CatalogueDisk::kDiskB
-                                                  : CatalogueDisk::kDiskC)) {
-      break;
-    }
+    for (const std::string& text : notes) say(kListLine, text.c_str());
+    for (const std::string& text : body) say(kListLine, text.c_str());
+    if (!readable) break;
   }
   if (image.ioError()) {
     tell(kImageReadErrorMessage, path, image.ioErrorReason());
