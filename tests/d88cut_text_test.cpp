@@ -232,13 +232,15 @@ TEST(Hint, ThePathPastesIntoTheShell) {
       {"My Disk (1).d88", "'My Disk (1).d88'"},
       {"it's $HOME.d88", "'it'\\''s $HOME.d88'"},
       {"*.d88", "'*.d88'"},
+      {"-x.d88", "./-x.d88"},  // not an option when pasted
       {u8"\u30b2\u30fc\u30e0.d88", u8"\u30b2\u30fc\u30e0.d88"},
 #endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     d88::writeFile(dir.path() / fs::u8path(c.name), plain);
-    const d88::RunResult r = d88::runTool(dir.path(), {c.name});
+    const d88::RunResult r = c.name[0] == '-' ? d88::runTool(dir.path(), {"--", c.name})
+                                              : d88::runTool(dir.path(), {c.name});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err,
               d88::consoleText(d88::notFoundText(c.word, 1)).replace(0, c.word.size(), c.name));
@@ -248,7 +250,8 @@ TEST(Hint, ThePathPastesIntoTheShell) {
     const std::string command = d88::toolPath() + hint.substr(6, hint.rfind(' ') - 6);
     const d88::RunResult pasted = d88::runProgram(dir.path(), "sh", {"-c", command});
     EXPECT_EQ(pasted.status, 0) << command << "\n" << pasted.err;
-    EXPECT_EQ(pasted.out.rfind(c.name + ": ", 0), 0u) << command << "\n" << pasted.out;
+    const std::string listed = c.name[0] == '-' ? "./" + c.name : c.name;
+    EXPECT_EQ(pasted.out.rfind(listed + ": ", 0), 0u) << command << "\n" << pasted.out;
 #endif
     fs::remove(dir.path() / fs::u8path(c.name));
   }

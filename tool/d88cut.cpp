@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "catalogue.h"
 #include "console.h"
@@ -104,7 +105,11 @@ bool recogniseAndCut(const char* imagePath, Tally* tally) {
     }
   }
   tell(kNotFoundMessage, imagePath, disks);
-  tell(kListHintMessage, shellWord(imagePath).c_str());
+  // A path that begins with '-' would be read back as options: "./" keeps
+  // it the same file ("-" alone is a file name already).
+  const std::string path =
+      imagePath[0] == '-' && imagePath[1] != '\0' ? std::string("./") + imagePath : imagePath;
+  tell(kListHintMessage, shellWord(path.c_str()).c_str());
   return false;
 }
 
