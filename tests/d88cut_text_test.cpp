@@ -58,6 +58,7 @@ TEST(Encoding, TheLocaleOrTheOptionDecidesForEveryStream) {
       {"LANG only", {{"LC_ALL", ""}, {"LANG", "C.UTF-8"}}, {}, true},
       {"LC_CTYPE over LANG", {{"LC_ALL", ""}, {"LANG", "C"}, {"LC_CTYPE", "C.UTF-8"}}, {}, true},
       {"a UTF-8 locale not installed", {{"LC_ALL", "xx_YY.UTF-8"}}, {}, true},
+      {"one with a modifier", {{"LC_ALL", "xx_YY.UTF-8@latin"}}, {}, true},
       {"a Shift_JIS locale not installed", {{"LC_ALL", "ja_JP.SJIS"}}, {}, false},
       {"--encoding=utf-8 in C", {}, {"--encoding=utf-8"}, true},
       {"--encoding=UTF8 in C", {}, {"--encoding=UTF8"}, true},
