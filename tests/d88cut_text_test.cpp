@@ -158,9 +158,10 @@ TEST(Listing, DiskNamesAreDecodedFromShiftJis) {
   }
 }
 
-// The path on the first line of an image's listing: every byte that could
-// drive a terminal or break the line as \xNN, and, for UTF-8 output, every
-// byte that is not valid UTF-8; a long path whole. (File names with control
+// The path on the first line of an image's listing, and in the error for
+// one that cannot be opened: every byte that could drive a terminal or
+// break the line as \xNN, and, for UTF-8 output, every byte that is not
+// valid UTF-8; a long path whole. (File names with control
 // codes and bytes that are not UTF-8 are POSIX's.)
 TEST(Listing, PathsAreEscapedAndWhole) {
   d88::ScratchDir dir;
@@ -212,6 +213,16 @@ TEST(Listing, PathsAreEscapedAndWhole) {
       EXPECT_EQ(first, d88::consoleText((utf8 ? c.utf8 : c.shiftJis) + size));
     }
     fs::remove(dir.path() / fs::u8path(c.name));
+    // An image that cannot be opened: standard error shows its path alike.
+    for (const bool utf8 : {false, true}) {
+      const d88::RunResult r = d88::runTool(
+          dir.path(), {utf8 ? "--encoding=utf-8" : "--encoding=shift_jis", "--list", c.name});
+      EXPECT_EQ(r.status, 1);
+      std::string err = d88::openErrorText("@", std::strerror(ENOENT));
+      if (utf8) err = d88::utf8Text(err);
+      err.replace(err.find("\n@") + 1, 1, utf8 ? c.utf8 : c.shiftJis);
+      EXPECT_EQ(r.err, d88::consoleText(err)) << (utf8 ? "UTF-8" : "Shift_JIS");
+    }
   }
 }
 
