@@ -160,6 +160,11 @@ int cutImage(const char* imagePath, const Options& options) {
       finishOutput();
       return 1;
     }
+  } else if (readFailed(imagePath)) {
+    // A failed seek or read in the scan (a pipe, a failing drive) is an
+    // error, not a file without disks, and makes no -C directory either.
+    finishOutput();
+    return 1;
   }
   int error = 0;
   if (options.directory != nullptr) {
@@ -176,9 +181,7 @@ int cutImage(const char* imagePath, const Options& options) {
   bool incomplete = false;
   if (options.disk > 0) {
     incomplete = actOn(chosen, imagePath, &tally);
-  } else if (!readFailed(imagePath)) {
-    // A failed seek or read in the scan (a pipe, a failing drive) is an
-    // error, not a file without disks.
+  } else {
     incomplete = recogniseAndCut(imagePath, &tally);
   }
   finishOutput();
