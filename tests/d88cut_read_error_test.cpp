@@ -46,20 +46,24 @@ int expectOnlyCompleteFiles(const fs::path& dir) {
 
 #ifndef _WIN32
 // An image that is a FIFO (with or without a writer) or a character device
-// is refused at once with the read error, never waited on; --list goes on
-// to the next image. Should the tool wait in the open after all, the test
-// opens the FIFO for writing after a while, so that it fails, not hangs.
+// is refused at once with the read error, never waited on, and no -C
+// directory is made for it; --list goes on to the next image. Should the
+// tool wait in the open after all, the test opens the FIFO for writing
+// after a while, so that it fails, not hangs.
 TEST(ImageReadError, AFifoOrADeviceIsRefusedAtOnceNeverWaitedOn) {
   struct Case {
     const char* what;
     bool device;  // /dev/null, not a FIFO
     bool writer;  // the test holds the FIFO's writing end, a disk header in it
     bool list;
+    bool directory;  // cut with -C out
   };
-  for (const Case c : {Case{"a FIFO without a writer", false, false, false},
-                       Case{"a FIFO with a writer", false, true, false},
-                       Case{"a FIFO without a writer, listed", false, false, true},
-                       Case{"a character device", true, false, false}}) {
+  for (const Case c : {Case{"a FIFO without a writer", false, false, false, false},
+                       Case{"a FIFO with a writer", false, true, false, false},
+                       Case{"a FIFO without a writer, listed", false, false, true, false},
+                       Case{"a FIFO without a writer, with -C", false, false, false, true},
+                       Case{"a character device", true, false, false, false},
+                       Case{"a character device, with -C", true, false, false, true}}) {
     SCOPED_TRACE(c.what);
     d88::ScratchDir dir;
     const fs::path work = dir.path() / "work";
@@ -79,6 +83,7 @@ TEST(ImageReadError, AFifoOrADeviceIsRefusedAtOnceNeverWaitedOn) {
     }
     std::vector<std::string> args = {target};
     if (c.list) args = {"--list", target, image};
+    if (c.directory) args = {"-C", "out", target};
     d88::RunResult run;
     std::atomic<bool> ended{false};
     std::thread tool([&] {

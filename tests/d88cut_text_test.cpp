@@ -58,6 +58,7 @@ TEST(Encoding, TheLocaleOrTheOptionDecidesForEveryStream) {
       {"LANG only", {{"LC_ALL", ""}, {"LANG", "C.UTF-8"}}, {}, true},
       {"LC_CTYPE over LANG", {{"LC_ALL", ""}, {"LANG", "C"}, {"LC_CTYPE", "C.UTF-8"}}, {}, true},
       {"a UTF-8 locale not installed", {{"LC_ALL", "xx_YY.UTF-8"}}, {}, true},
+      {"one with a modifier", {{"LC_ALL", "xx_YY.UTF-8@latin"}}, {}, true},
       {"a Shift_JIS locale not installed", {{"LC_ALL", "ja_JP.SJIS"}}, {}, false},
       {"--encoding=utf-8 in C", {}, {"--encoding=utf-8"}, true},
       {"--encoding=UTF8 in C", {}, {"--encoding=UTF8"}, true},
@@ -157,9 +158,10 @@ TEST(Listing, DiskNamesAreDecodedFromShiftJis) {
   }
 }
 
-// The path on the first line of an image's listing: every byte that could
-// drive a terminal or break the line as \xNN, and, for UTF-8 output, every
-// byte that is not valid UTF-8; a long path whole. (File names with control
+// The path on the first line of an image's listing, and in the error for
+// one that cannot be opened: every byte that could drive a terminal or
+// break the line as \xNN, and, for UTF-8 output, every byte that is not
+// valid UTF-8; a long path whole. (File names with control
 // codes and bytes that are not UTF-8 are POSIX's.)
 TEST(Listing, PathsAreEscapedAndWhole) {
   d88::ScratchDir dir;
@@ -211,6 +213,16 @@ TEST(Listing, PathsAreEscapedAndWhole) {
       EXPECT_EQ(first, d88::consoleText((utf8 ? c.utf8 : c.shiftJis) + size));
     }
     fs::remove(dir.path() / fs::u8path(c.name));
+    // An image that cannot be opened: standard error shows its path alike.
+    for (const bool utf8 : {false, true}) {
+      const d88::RunResult r = d88::runTool(
+          dir.path(), {utf8 ? "--encoding=utf-8" : "--encoding=shift_jis", "--list", c.name});
+      EXPECT_EQ(r.status, 1);
+      std::string err = d88::openErrorText("@", std::strerror(ENOENT));
+      if (utf8) err = d88::utf8Text(err);
+      err.replace(err.find("\n@") + 1, 1, utf8 ? c.utf8 : c.shiftJis);
+      EXPECT_EQ(r.err, d88::consoleText(err)) << (utf8 ? "UTF-8" : "Shift_JIS");
+    }
   }
 }
 
@@ -232,13 +244,15 @@ TEST(Hint, ThePathPastesIntoTheShell) {
       {"My Disk (1).d88", "'My Disk (1).d88'"},
       {"it's $HOME.d88", "'it'\\''s $HOME.d88'"},
       {"*.d88", "'*.d88'"},
+      {"-x.d88", "./-x.d88"},  // not an option when pasted
       {u8"\u30b2\u30fc\u30e0.d88", u8"\u30b2\u30fc\u30e0.d88"},
 #endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     d88::writeFile(dir.path() / fs::u8path(c.name), plain);
-    const d88::RunResult r = d88::runTool(dir.path(), {c.name});
+    const d88::RunResult r = c.name[0] == '-' ? d88::runTool(dir.path(), {"--", c.name})
+                                              : d88::runTool(dir.path(), {c.name});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err,
               d88::consoleText(d88::notFoundText(c.word, 1)).replace(0, c.word.size(), c.name));
@@ -248,7 +262,8 @@ TEST(Hint, ThePathPastesIntoTheShell) {
     const std::string command = d88::toolPath() + hint.substr(6, hint.rfind(' ') - 6);
     const d88::RunResult pasted = d88::runProgram(dir.path(), "sh", {"-c", command});
     EXPECT_EQ(pasted.status, 0) << command << "\n" << pasted.err;
-    EXPECT_EQ(pasted.out.rfind(c.name + ": ", 0), 0u) << command << "\n" << pasted.out;
+    const std::string listed = c.name[0] == '-' ? "./" + c.name : c.name;
+    EXPECT_EQ(pasted.out.rfind(listed + ": ", 0), 0u) << command << "\n" << pasted.out;
 #endif
     fs::remove(dir.path() / fs::u8path(c.name));
   }

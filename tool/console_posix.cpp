@@ -15,10 +15,11 @@ namespace {
 bool utf8 = false;
 
 bool namesUtf8(const char* codeset) {
-  // "UTF-8", "utf8", "UTF8": compared without case or dashes.
+  // "UTF-8", "utf8", "UTF8": compared without case or dashes. A locale
+  // name's modifier ("sr_RS.UTF-8@latin") is no part of its codeset.
   char plain[8] = {};
   int n = 0;
-  for (const char* c = codeset; *c != '\0' && n < 6; ++c) {
+  for (const char* c = codeset; *c != '\0' && *c != '@' && n < 6; ++c) {
     if (*c != '-') plain[n++] = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
   }
   return std::strcmp(plain, "utf8") == 0;
@@ -27,7 +28,7 @@ bool namesUtf8(const char* codeset) {
 // Whether the user's locale has the UTF-8 codeset. A locale the system
 // cannot load (not generated, or a static build that finds no locale
 // data) is judged by its name: LC_ALL, LC_CTYPE or LANG, whichever is set
-// first, ending in ".UTF-8" or ".utf8".
+// first, with the codeset ".UTF-8" or ".utf8" (before any "@modifier").
 bool utf8Locale() {
   if (std::setlocale(LC_CTYPE, "") != nullptr) {
     return namesUtf8(nl_langinfo(CODESET));

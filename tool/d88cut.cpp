@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "catalogue.h"
 #include "console.h"
@@ -114,7 +115,11 @@ bool recogniseAndCut(const char* imagePath, Tally* tally) {
     }
   }
   tell(kNotFoundMessage, imagePath, examined);
-  tell(kListHintMessage, shellWord(imagePath).c_str());
+  // A path that begins with '-' would be read back as options: "./" keeps
+  // it the same file ("-" alone is a file name already).
+  const std::string path =
+      imagePath[0] == '-' && imagePath[1] != '\0' ? std::string("./") + imagePath : imagePath;
+  tell(kListHintMessage, shellWord(path.c_str()).c_str());
   return false;
 }
 
@@ -170,6 +175,11 @@ int cutImage(const char* imagePath, const Options& options) {
       finishOutput();
       return 1;
     }
+  } else if (readFailed(imagePath)) {
+    // A failed seek or read in the scan (a pipe, a failing drive) is an
+    // error, not a file without disks, and makes no -C directory either.
+    finishOutput();
+    return 1;
   }
   int error = 0;
   if (options.directory != nullptr) {
@@ -186,9 +196,7 @@ int cutImage(const char* imagePath, const Options& options) {
   bool incomplete = false;
   if (options.disk > 0) {
     incomplete = actOn(chosen, imagePath, &tally);
-  } else if (!readFailed(imagePath)) {
-    // A failed seek or read in the scan (a pipe, a failing drive) is an
-    // error, not a file without disks.
+  } else {
     incomplete = recogniseAndCut(imagePath, &tally);
   }
   finishOutput();

@@ -200,10 +200,13 @@ void headerNotes(long long fileSize, Lines& notes) {
 
 // Lists one image; false when it could not be opened or read.
 bool listImage(const char* path) {
+  // Standard error shows the path as the listing does: no file name of a
+  // collection drives the terminal.
+  const std::string shownPath = printablePath(path, argumentsAreUtf8(stderr));
   if (!image.open(path)) {
     const int reason = errno;
     tell(kOpenErrorMessage);
-    tell(kOpenReasonMessage, path, std::strerror(reason));
+    tell(kOpenReasonMessage, shownPath.c_str(), std::strerror(reason));
     return false;
   }
   const int disks = image.diskCount();
@@ -265,7 +268,7 @@ bool listImage(const char* path) {
     if (!readable) break;
   }
   if (image.ioError()) {
-    tell(kImageReadErrorMessage, path, image.ioErrorReason());
+    tell(kImageReadErrorMessage, shownPath.c_str(), image.ioErrorReason());
     image.clearIoError();
     return false;
   }
