@@ -63,7 +63,8 @@ endif()
 set(d88image_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/d88image)
 install(TARGETS d88image EXPORT d88imageTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-install(FILES image/d88_image.h image/d88_stream.h image/d88_track_index.h
+# Only the interface: consumers include <d88image/d88_image.h>.
+install(FILES image/include/d88image/d88_image.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d88image COMPONENT development)
 install(EXPORT d88imageTargets NAMESPACE d88image:: DESTINATION ${d88image_cmake_dir}
         COMPONENT development)

@@ -7,10 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "d88_image.h"
+#include <d88image/d88_image.h>
+
 #include "fuzz_input.h"
 
 namespace {
+
+using d88image::D88Image;
 
 constexpr std::size_t kParamBytes = 24;
 constexpr int kGuard = 32;

@@ -1,8 +1,14 @@
-#include "d88_image.h"
+#include <d88image/d88_image.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
+
+#include "d88_stream.h"
+#include "d88_track_index.h"
+
+namespace d88image {
 
 unsigned readLe16(const unsigned char* p) {
   return static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8);
@@ -21,8 +27,37 @@ std::int32_t readLe32(const unsigned char* p) {
                                    (static_cast<std::int64_t>(1) << 32));
 }
 
+// What the header's fixed storage holds.
+struct D88Image::Internals {
+  D88Stream stream;
+  TrackIndexCache indexes;
+  // Each disk's header fields as the scan read them.
+  DiskInfo disks[kMaxDisks];
+  // The selected disk's 164 entries as stored, past where the table ends too.
+  std::int32_t storedEntries[kTrackCount];
+};
+
+namespace {
+
+// The disk name at the start of a header: up to kNameLength bytes, ended by
+// the first NUL, the rest of `name` filled with NULs.
+void copyName(const unsigned char* diskHeader, char* name) {
+  int length = 0;
+  while (length < D88Image::kNameLength && diskHeader[D88Image::kNameOffset + length] != 0) {
+    name[length] = static_cast<char>(diskHeader[D88Image::kNameOffset + length]);
+    ++length;
+  }
+  std::memset(name + length, 0, static_cast<std::size_t>(D88Image::kNameLength - length));
+}
+
+}  // namespace
+
 D88Image::D88Image()
-    : current(-1),
+    : internalsStorage(),
+      internals(new (internalsStorage) Internals()),
+      stream(internals->stream),
+      indexes(internals->indexes),
+      current(-1),
       count(0),
       firstSector(1),
       lastSector(16),
@@ -35,10 +70,17 @@ D88Image::D88Image()
       protect(-1),
       beyondLastDisk(false),
       name() {
+  static_assert(sizeof(Internals) <= kInternalsSize,
+                "the reader's internals outgrew the storage the header gives them");
+  static_assert(alignof(Internals) <= alignof(std::max_align_t),
+                "the reader's internals need a stricter alignment than the storage has");
+  static_assert(kSectorHeaderSize == D88Stream::kRecordHeaderSize,
+                "a record header is the stream's walk unit");
   name[kNameLength] = '\0';
 }
 
-D88Image::~D88Image() = default;
+// The stream's destructor closes the file.
+D88Image::~D88Image() { internals->~Internals(); }
 
 bool D88Image::open(const char* path) {
   stream.close();
@@ -67,6 +109,13 @@ bool D88Image::open(const char* path) {
       break;
     }
     const std::int32_t size = readLe32(diskHeader + kDiskSizeOffset);
+    DiskInfo& info = internals->disks[count];
+    info.offset = next;
+    info.size = size;
+    info.media = diskHeader[kMediaOffset];
+    info.writeProtect = diskHeader[kWriteProtectOffset];
+    copyName(diskHeader, info.name);
+    info.name[kNameLength] = '\0';
     count += 1;
     next += size;
     if (size < kDiskHeaderSize || next > INT_MAX) {
@@ -136,6 +185,9 @@ bool D88Image::selectDisk(int index) {
   int tracksBegin = kDiskHeaderSize;
   tableEntries = kTrackCount;
   for (int i = 0; i < kTrackCount; ++i) {
+    internals->storedEntries[i] = readLe32(diskHeader + kTrackTableOffset + 4 * i);
+  }
+  for (int i = 0; i < kTrackCount; ++i) {
     const int at = kTrackTableOffset + 4 * i;
     if (at + 4 > tracksBegin) {
       tableEntries = i;
@@ -153,17 +205,12 @@ bool D88Image::selectDisk(int index) {
   media = diskHeader[kMediaOffset];
   protect = diskHeader[kWriteProtectOffset];
   diskSize = readLe32(diskHeader + kDiskSizeOffset);
-  int length = 0;
-  while (length < kNameLength && diskHeader[kNameOffset + length] != 0) {
-    name[length] = static_cast<char>(diskHeader[kNameOffset + length]);
-    ++length;
-  }
-  std::memset(name + length, 0, static_cast<std::size_t>(kNameLength - length));
+  copyName(diskHeader, name);
+  current = index;
   // The disk is read as a file of its own: a track that runs past the
   // disk's size is cut short there, even where the file goes on (with the
   // next disk, or bytes after the last one).
-  stream.setLimit(static_cast<std::int64_t>(diskBase) + (diskSize > 0 ? diskSize : 0));
-  current = index;
+  stream.setLimit(selectionEnd());
   return true;
 }
 
@@ -313,14 +360,84 @@ int D88Image::readTrackIds(int track, unsigned char* buffer, int length) {
 }
 
 int D88Image::readTrackRecords(int track, SectorRecord* records, int maxRecords) {
-  if (!usableTrack(track) || maxRecords <= 0) {
-    return 0;
-  }
-  TrackIndex walk;
-  walk.build(stream, trackStart(track), maxRecords < kMaxRecords ? maxRecords : kMaxRecords);
-  int stored = 0;
-  for (const TrackRecord& record : walk.records()) {
-    records[stored++] = fieldsOf(record);
-  }
-  return stored;
+  return readTrackRecords(track, 0, records, maxRecords).length;
 }
+
+std::int64_t D88Image::selectionEnd() const {
+  if (current < 0) {
+    return D88Stream::kNoLimit;
+  }
+  return static_cast<std::int64_t>(diskBase) + (diskSize > 0 ? diskSize : 0);
+}
+
+D88Image::Status D88Image::statusOf(bool whole) const {
+  if (stream.ioError()) {
+    return Status::kIoError;
+  }
+  return whole ? Status::kFound : Status::kShort;
+}
+
+D88Image::Status D88Image::diskInfo(int index, DiskInfo* info) const {
+  if (index < 0 || index >= count) {
+    return Status::kNotFound;
+  }
+  *info = internals->disks[index];
+  return Status::kFound;
+}
+
+D88Image::Status D88Image::trackTableEntry(int track, std::int32_t* entry) const {
+  if (current < 0 || track < 0 || track >= kTrackCount) {
+    return Status::kNotFound;
+  }
+  *entry = internals->storedEntries[track];
+  return Status::kFound;
+}
+
+D88Image::Result D88Image::readTrackRecords(int track, int first, SectorRecord* records,
+                                            int maxRecords) {
+  if (!usableTrack(track) || first < 0) {
+    return {Status::kNotFound, 0};
+  }
+  // The cached walk, as the lookups by ID use it: the caller pages through
+  // a long track without walking it again.
+  const TrackIndex* walk = indexes.find(stream, trackStart(track), kMaxRecords);
+  const std::vector<TrackRecord>& found = walk->records();
+  const long walked = static_cast<long>(found.size());
+  if (first > walked || (first == walked && walk->complete() && !stream.ioError())) {
+    return {Status::kNotFound, 0};
+  }
+  const long left = walked - first;
+  const int stored = maxRecords <= 0 ? 0 : static_cast<int>(left < maxRecords ? left : maxRecords);
+  for (int k = 0; k < stored; ++k) {
+    records[k] = fieldsOf(found[static_cast<std::size_t>(first) + static_cast<std::size_t>(k)]);
+  }
+  // Short only where the page reaches the end of a walk that was cut short.
+  return {statusOf(walk->complete() || first + stored < walked), stored};
+}
+
+D88Image::Result D88Image::readRecordData(int track, int record, unsigned char* buffer,
+                                          int maxLength) {
+  if (!usableTrack(track) || record < 0) {
+    return {Status::kNotFound, 0};
+  }
+  const TrackIndex* walk = indexes.find(stream, trackStart(track), kMaxRecords);
+  const std::vector<TrackRecord>& found = walk->records();
+  if (static_cast<std::size_t>(record) >= found.size()) {
+    // The record right after a walk cut short is the one whose header the
+    // file or the disk cut: short, not absent.
+    const bool cut = static_cast<std::size_t>(record) == found.size() && !walk->complete();
+    return {stream.ioError() ? Status::kIoError : (cut ? Status::kShort : Status::kNotFound), 0};
+  }
+  const TrackRecord& at = found[static_cast<std::size_t>(record)];
+  const int asked = maxLength <= 0 ? 0 : (at.dataSize < maxLength ? at.dataSize : maxLength);
+  const int got = asked > 0 ? readData(&at, buffer, asked) : 0;
+  return {statusOf(got == asked), got};
+}
+
+bool D88Image::budgetReached() const { return stream.budgetReached(); }
+void D88Image::setCostBudget(std::int64_t units) { stream.setBudget(units); }
+bool D88Image::ioError() const { return stream.ioError(); }
+const char* D88Image::ioErrorReason() const { return stream.ioErrorReason(); }
+void D88Image::clearIoError() { stream.clearIoError(); }
+
+}  // namespace d88image

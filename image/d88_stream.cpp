@@ -72,6 +72,8 @@ std::int64_t tellAbsolute(std::FILE* file) { return ftello(file); }
 
 }  // namespace
 
+namespace d88image {
+
 // buffer is left as it is: the stream fills it before anything reads it.
 D88Stream::D88Stream()  // NOLINT(cppcoreguidelines-pro-type-member-init)
     : file(nullptr), position(-1), limit(kNoLimit), cost(0), budget(kNoLimit), errorNumber(0) {}
@@ -249,3 +251,5 @@ const unsigned char* D88Stream::header(Walk& walk) {
   }
   return walk.window + walk.recordAt;
 }
+
+}  // namespace d88image

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace d88image {
+
 class D88Stream {
  public:
   // About two tracks: a walk goes back to its track's start for every
@@ -121,5 +123,7 @@ class D88Stream {
   // size is asked for: this one is the stream's.
   char buffer[kBufferSize];
 };
+
+}  // namespace d88image
 
 #endif  // D88CUT_IMAGE_D88_STREAM_H

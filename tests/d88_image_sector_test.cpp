@@ -8,8 +8,9 @@
 #include <optional>
 #include <thread>
 
+#include <d88image/d88_image.h>
+
 #include "d88_builder.h"
-#include "d88_image.h"
 #include "scratch.h"
 
 #ifndef _WIN32
@@ -20,6 +21,8 @@
 #endif
 
 namespace {
+
+using d88image::D88Image;
 
 using d88::Bytes;
 using d88::Disk;
