@@ -370,11 +370,10 @@ std::int64_t D88Image::selectionEnd() const {
   return static_cast<std::int64_t>(diskBase) + (diskSize > 0 ? diskSize : 0);
 }
 
-D88Image::Status D88Image::statusOf(bool whole) const {
-  if (stream.ioError()) {
-    return Status::kIoError;
-  }
-  return whole ? Status::kFound : Status::kShort;
+D88Image::Result D88Image::finish(Status status, int length) const {
+  // The error is sticky: a call after one that failed says so until the
+  // caller clears it, whatever it found itself.
+  return {stream.ioError() ? Status::kIoError : status, length};
 }
 
 D88Image::Status D88Image::diskInfo(int index, DiskInfo* info) const {
@@ -396,15 +395,15 @@ D88Image::Status D88Image::trackTableEntry(int track, std::int32_t* entry) const
 D88Image::Result D88Image::readTrackRecords(int track, int first, SectorRecord* records,
                                             int maxRecords) {
   if (!usableTrack(track) || first < 0) {
-    return {Status::kNotFound, 0};
+    return finish(Status::kNotFound, 0);
   }
   // The cached walk, as the lookups by ID use it: the caller pages through
   // a long track without walking it again.
   const TrackIndex* walk = indexes.find(stream, trackStart(track), kMaxRecords);
   const std::vector<TrackRecord>& found = walk->records();
   const long walked = static_cast<long>(found.size());
-  if (first > walked || (first == walked && walk->complete() && !stream.ioError())) {
-    return {Status::kNotFound, 0};
+  if (first > walked || (first == walked && walk->complete())) {
+    return finish(Status::kNotFound, 0);
   }
   const long left = walked - first;
   const int stored = maxRecords <= 0 ? 0 : static_cast<int>(left < maxRecords ? left : maxRecords);
@@ -412,26 +411,27 @@ D88Image::Result D88Image::readTrackRecords(int track, int first, SectorRecord* 
     records[k] = fieldsOf(found[static_cast<std::size_t>(first) + static_cast<std::size_t>(k)]);
   }
   // Short only where the page reaches the end of a walk that was cut short.
-  return {statusOf(walk->complete() || first + stored < walked), stored};
+  const bool whole = walk->complete() || first + stored < walked;
+  return finish(whole ? Status::kFound : Status::kShort, stored);
 }
 
 D88Image::Result D88Image::readRecordData(int track, int record, unsigned char* buffer,
                                           int maxLength) {
   if (!usableTrack(track) || record < 0) {
-    return {Status::kNotFound, 0};
+    return finish(Status::kNotFound, 0);
   }
   const TrackIndex* walk = indexes.find(stream, trackStart(track), kMaxRecords);
   const std::vector<TrackRecord>& found = walk->records();
   if (static_cast<std::size_t>(record) >= found.size()) {
     // The record right after a walk cut short is the one whose header the
-    // file or the disk cut: short, not absent.
+    // file, the disk or the budget cut: short, not absent.
     const bool cut = static_cast<std::size_t>(record) == found.size() && !walk->complete();
-    return {stream.ioError() ? Status::kIoError : (cut ? Status::kShort : Status::kNotFound), 0};
+    return finish(cut ? Status::kShort : Status::kNotFound, 0);
   }
   const TrackRecord& at = found[static_cast<std::size_t>(record)];
   const int asked = maxLength <= 0 ? 0 : (at.dataSize < maxLength ? at.dataSize : maxLength);
   const int got = asked > 0 ? readData(&at, buffer, asked) : 0;
-  return {statusOf(got == asked), got};
+  return finish(got == asked ? Status::kFound : Status::kShort, got);
 }
 
 bool D88Image::budgetReached() const { return stream.budgetReached(); }

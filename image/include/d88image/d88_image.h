@@ -242,7 +242,8 @@ class D88Image {
   int readTrackIds(int track, unsigned char* buffer, int length);
 
   // The records of the track, in order, as readTrackIds walks them: at most
-  // maxRecords (and kMaxRecords). Returns how many were stored.
+  // maxRecords (and kMaxRecords). Returns how many were stored (the call
+  // below from position 0).
   int readTrackRecords(int track, SectorRecord* records, int maxRecords);
 
   // The records of the track from position `first` (0-based, in file
@@ -295,7 +296,7 @@ class D88Image {
   int readData(const TrackRecord* record, unsigned char* buffer, int maxLength);
   std::int64_t trackStart(int track) const;
   std::int64_t selectionEnd() const;
-  Status statusOf(bool whole) const;
+  Result finish(Status status, int length) const;
 
   // The stream, the track indexes, each disk's header fields and the
   // selected disk's table as stored live in storage of a fixed size inside
