@@ -13,7 +13,7 @@ set(generated ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${generated})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_SOURCE_DIR}/docs/d88cut.1.in
-             ${CMAKE_CURRENT_SOURCE_DIR}/docs/README-Windows.txt)
+             ${CMAKE_CURRENT_SOURCE_DIR}/docs/d88image.3 ${CMAKE_CURRENT_SOURCE_DIR}/docs/README-Windows.txt)
 
 # The man page carries the project's version.
 configure_file(docs/d88cut.1.in ${CMAKE_CURRENT_BINARY_DIR}/docs/d88cut.1 @ONLY)
@@ -79,6 +79,13 @@ install(FILES ${generated}/d88imageConfig.cmake ${generated}/d88imageConfigVersi
         DESTINATION ${d88image_cmake_dir} COMPONENT development)
 install(FILES ${generated}/d88image.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT development)
+# Its reference, man page d88image(3), with the project's version.
+configure_file(docs/d88image.3 ${CMAKE_CURRENT_BINARY_DIR}/docs/d88image.3 @ONLY)
+if(NOT WIN32)
+  d88cut_gzip(${CMAKE_CURRENT_BINARY_DIR}/docs/d88image.3 ${generated}/d88image.3.gz)
+  install(FILES ${generated}/d88image.3.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3
+          COMPONENT development)
+endif()
 
 set(CPACK_PACKAGE_NAME d88cut)
 set(CPACK_PACKAGE_VENDOR "the d88cut authors")
