@@ -4,7 +4,7 @@ that whatever else the machine does falls on all of them alike), and prints
 each one's median wall time with its interquartile range, then for every
 command after the first the median of the per-round ratios first / other.
 
-usage: pairs.py [--runs N] [--warmup N] [--prepare CMD] [--shell] NAME CMD [NAME CMD]...
+usage: pairs.py [--runs N] [--warmup N] [--prepare CMD] [--shell] -n NAME CMD [-n NAME CMD]...
 
 --prepare runs CMD (with /bin/sh) before every timed run, untimed;
 --shell runs each command with /bin/sh -c (for redirections and globs),
@@ -46,10 +46,10 @@ def main(args):
             shell = True
         else:
             sys.exit(f"unknown option {option}")
-    if len(args) < 4 or len(args) % 2:
+    if len(args) < 6 or len(args) % 3 or any(a != "-n" for a in args[0::3]):
         sys.exit(__doc__)
-    names = args[0::2]
-    commands = [["/bin/sh", "-c", c] if shell else shlex.split(c) for c in args[1::2]]
+    names = args[1::3]
+    commands = [["/bin/sh", "-c", c] if shell else shlex.split(c) for c in args[2::3]]
     for command in commands:
         command[0] = shutil.which(command[0]) or command[0]
     times = [[] for _ in commands]

@@ -32,9 +32,9 @@ struct D88Image::Internals {
   D88Stream stream;
   TrackIndexCache indexes;
   // Each disk's header fields as the scan read them.
-  DiskInfo disks[kMaxDisks];
+  DiskInfo disks[kMaxDisks] = {};
   // The selected disk's 164 entries as stored, past where the table ends too.
-  std::int32_t storedEntries[kTrackCount];
+  std::int32_t storedEntries[kTrackCount] = {};
 };
 
 namespace {
@@ -52,9 +52,10 @@ void copyName(const unsigned char* diskHeader, char* name) {
 
 }  // namespace
 
-D88Image::D88Image()
-    : internalsStorage(),
-      internals(new (internalsStorage) Internals()),
+// The storage is left as it is: the internals are constructed in it (the
+// stream's cache is filled before anything reads it).
+D88Image::D88Image()  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    : internals(new (internalsStorage) Internals),
       stream(internals->stream),
       indexes(internals->indexes),
       current(-1),

@@ -74,9 +74,20 @@ std::int64_t tellAbsolute(std::FILE* file) { return ftello(file); }
 
 namespace d88image {
 
-// buffer is left as it is: the stream fills it before anything reads it.
+// cache is left as it is: the stream fills it before anything reads it.
 D88Stream::D88Stream()  // NOLINT(cppcoreguidelines-pro-type-member-init)
-    : file(nullptr), position(-1), limit(kNoLimit), cost(0), budget(kNoLimit), errorNumber(0) {}
+    : file(nullptr),
+      seekable(false),
+      position(-1),
+      filePosition(-1),
+      cacheStart(0),
+      cacheLength(0),
+      nextFill(kFirstFill),
+      pendingError(0),
+      limit(kNoLimit),
+      cost(0),
+      budget(kNoLimit),
+      errorNumber(0) {}
 
 D88Stream::~D88Stream() { close(); }
 
@@ -88,8 +99,16 @@ bool D88Stream::adopt(std::FILE* stream) {
   if (file == nullptr) {
     return false;
   }
-  std::setvbuf(file, buffer, _IOFBF, kBufferSize);
+  // The stream's own cache stands in for the C library's buffer: a seek
+  // within it costs no system call, where the library's seek makes one.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  seekable = seekAbsolute(file, 0, SEEK_CUR) == 0;
   position = 0;
+  filePosition = 0;
+  cacheStart = 0;
+  cacheLength = 0;
+  nextFill = kFirstFill;
+  pendingError = 0;
   limit = kNoLimit;
   cost = 0;
   budget = kNoLimit;
@@ -103,6 +122,9 @@ void D88Stream::close() {
     file = nullptr;
   }
   position = -1;
+  filePosition = -1;
+  cacheLength = 0;
+  pendingError = 0;
   errorNumber = 0;
 }
 
@@ -135,6 +157,10 @@ bool D88Stream::seekTo(std::int64_t target) {
     position = -1;
     return false;
   }
+  if (seekable) {
+    position = target;  // the system seek, if any, comes with the read that needs it
+    return true;
+  }
   cost += kSeekCost;
   errno = 0;
   if (seekAbsolute(file, target, SEEK_SET) != 0) {
@@ -142,6 +168,7 @@ bool D88Stream::seekTo(std::int64_t target) {
     return false;
   }
   position = target;
+  filePosition = target;
   return true;
 }
 
@@ -150,6 +177,7 @@ std::int64_t D88Stream::size() {
     return -1;
   }
   position = -1;
+  filePosition = -1;
   if (seekAbsolute(file, 0, SEEK_END) != 0) {
     return -1;
   }
@@ -157,6 +185,9 @@ std::int64_t D88Stream::size() {
 }
 
 bool D88Stream::skipTo(std::int64_t target) {
+  if (seekable) {
+    return seekTo(target);  // within the cache, or a read's one system seek
+  }
   if (position >= 0 && target > position && target - position <= kWindowSize) {
     unsigned char gap[kWindowSize];
     return readFully(gap, static_cast<int>(target - position));
@@ -196,16 +227,83 @@ int D88Stream::readSome(unsigned char* out, int length) {
     length = static_cast<int>(limit - position);
   }
   cost += length;
-  errno = 0;
-  const int got = static_cast<int>(std::fread(out, 1, static_cast<std::size_t>(length), file));
-  if (got == length) {
-    position += got;
-  } else if (std::ferror(file) != 0) {
-    fail(errno);
-  } else {
-    position = -1;  // the end of the file
+  if (!seekable) {
+    errno = 0;
+    const int got = static_cast<int>(std::fread(out, 1, static_cast<std::size_t>(length), file));
+    if (got == length) {
+      position += got;
+      filePosition = position;
+    } else if (std::ferror(file) != 0) {
+      fail(errno);
+    } else {
+      position = -1;  // the end of the file
+    }
+    return got;
   }
-  return got;
+  int done = 0;
+  while (done < length) {
+    if (position >= cacheStart && position < cacheStart + cacheLength) {
+      const int at = static_cast<int>(position - cacheStart);
+      const int count = cacheLength - at < length - done ? cacheLength - at : length - done;
+      std::memcpy(out + done, cache + at, static_cast<std::size_t>(count));
+      done += count;
+      position += count;
+    } else if (!fillCache()) {
+      break;
+    }
+  }
+  return done;
+}
+
+// Reads the bytes at `position` into the cache: kFirstFill bytes after a
+// move, twice as many as the last time (up to the whole cache) when the
+// reads go straight on, so that a look at one track reads little and a
+// walk through a disk few times. False, with the position unknown, at the
+// end of the file or an error there.
+bool D88Stream::fillCache() {
+  assert(seekable && position >= 0);
+  const bool straightOn = cacheLength > 0 && position == cacheStart + cacheLength &&
+                          position == filePosition && pendingError == 0;
+  if (pendingError != 0 && position == cacheStart + cacheLength) {
+    // The read that filled the cache stopped on an error right here.
+    fail(pendingError);
+    pendingError = 0;
+    return false;
+  }
+  nextFill = straightOn ? (nextFill < kBufferSize / 2 ? 2 * nextFill : kBufferSize) : kFirstFill;
+  pendingError = 0;
+  cacheLength = 0;
+  if (position != filePosition) {
+    cost += kSeekCost;
+    errno = 0;
+    if (seekAbsolute(file, position, SEEK_SET) != 0) {
+      filePosition = -1;
+      fail(errno);
+      return false;
+    }
+  }
+  errno = 0;
+  const int got = static_cast<int>(std::fread(cache, 1, static_cast<std::size_t>(nextFill), file));
+  cost += got;
+  cacheStart = position;
+  cacheLength = got;
+  filePosition = position + got;
+  if (got < nextFill && std::ferror(file) != 0) {
+    // The bytes before the error are the file's: they are read as any
+    // other, and the error is met where they end.
+    pendingError = errno != 0 ? errno : EIO;
+    filePosition = -1;
+  }
+  if (got == 0) {
+    if (pendingError != 0) {
+      fail(pendingError);
+      pendingError = 0;
+    } else {
+      position = -1;  // the end of the file
+    }
+    return false;
+  }
+  return true;
 }
 
 bool D88Stream::startWalk(Walk& walk, std::int64_t start) {

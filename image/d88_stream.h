@@ -22,10 +22,12 @@ namespace d88image {
 
 class D88Stream {
  public:
-  // About two tracks: a walk goes back to its track's start for every
-  // sector, and that start is then mostly still in the buffer. (A larger
-  // buffer costs more at every far seek, as the scan makes for each disk.)
-  static constexpr int kBufferSize = 8192;
+  // The stream's cache of the file's bytes: kFirstFill after a move (about
+  // two tracks: a walk goes back to its track's start for every sector, and
+  // that start is then still there), doubling up to kBufferSize while the
+  // reads go straight on through a disk.
+  static constexpr int kBufferSize = 65536;
+  static constexpr int kFirstFill = 8192;
   static constexpr int kWindowSize = 4096;
   static constexpr int kRecordHeaderSize = 16;
   static constexpr std::int64_t kNoLimit = INT64_MAX;
@@ -110,18 +112,30 @@ class D88Stream {
 
  private:
   bool fillWindow(Walk& walk);
+  bool fillCache();
   void fail(int number);
 
-  std::FILE* file;
-  // The file offset as far as the stream knows it; -1 if unknown.
+  std::FILE* file;  // unbuffered: the cache below is the stream's buffer
+  // Whether the system can seek the file; if not (a pipe), every read goes
+  // straight to it and a seek elsewhere fails at once, as the system's does.
+  bool seekable;
+  // The offset the next read starts at, as far as the stream knows it; -1
+  // if unknown.
   std::int64_t position;
+  // The file's own offset, where the system's next read starts; -1 if
+  // unknown.
+  std::int64_t filePosition;
+  // The file's bytes [cacheStart, cacheStart + cacheLength) are in cache;
+  // the read that filled it stopped on pendingError (0: none) where they end.
+  std::int64_t cacheStart;
+  int cacheLength;
+  int nextFill;
+  int pendingError;
   std::int64_t limit;
   std::int64_t cost;
   std::int64_t budget;
   int errorNumber;  // 0: no I/O error
-  // The C library sizes a buffer it allocates itself as it likes, whatever
-  // size is asked for: this one is the stream's.
-  char buffer[kBufferSize];
+  unsigned char cache[kBufferSize];
 };
 
 }  // namespace d88image

@@ -11,6 +11,7 @@
 #include <d88image/d88_image.h>
 
 #include "d88_builder.h"
+#include "d88_stream.h"
 #include "scratch.h"
 
 #ifndef _WIN32
@@ -23,6 +24,7 @@
 namespace {
 
 using d88image::D88Image;
+using d88image::D88Stream;
 
 using d88::Bytes;
 using d88::Disk;
@@ -328,6 +330,45 @@ TEST_F(SectorTest, RecordFieldsComeAsStored) {
   EXPECT_EQ(image.readSectors(1, 0, 1, 2, 1, marked, 768, two, 1), 512);
   expectFields(two[0], marks[1], 256);
   EXPECT_EQ(two[1].status, 0x77);  // past maxRecords: not written
+}
+
+// The cost budget of an opened file: reads within it are untouched; once
+// it is spent every walk and read finds nothing, as at the end of the file,
+// with no I/O error, until the next open.
+TEST_F(SectorTest, AFileWhoseReadsReachTheBudgetReadsNothingMore) {
+  const Disk disk = d88::formattedDisk(4, 16);
+  load(disk);
+  unsigned char buffer[4096];
+  EXPECT_FALSE(image.budgetReached());
+  // A budget for two tracks read sector by sector and a little more: a
+  // track costs at most a seek, its bytes filled into the stream's cache
+  // (with some of the next tracks'), copied out by the walk and by the
+  // reads, and 16 record headers.
+  constexpr std::int64_t kTrack =
+      D88Stream::kSeekCost + std::int64_t{4} * 16 * 272 + 16 * D88Stream::kRecordCost;
+  image.setCostBudget(2 * kTrack + kTrack / 2);
+  EXPECT_EQ(image.readSectors(0, 0, 0, 1, 1, buffer, 4096), 4096);
+  EXPECT_FALSE(image.budgetReached());
+  EXPECT_EQ(image.readSectors(1, 0, 1, 1, 1, buffer, 4096), 4096);
+  int moreTracks = 0;
+  for (int track = 2; track < 8 && !image.budgetReached(); ++track) {
+    image.readSectors(track, track / 2, track % 2, 1, 1, buffer, 4096);
+    ++moreTracks;
+  }
+  ASSERT_TRUE(image.budgetReached());
+  EXPECT_LE(moreTracks, 2);
+  EXPECT_EQ(image.readSector(7, 3, 1, 1, 1, buffer, 256), 0);
+  EXPECT_EQ(image.readTrackIds(6, buffer, 64), 0);
+  D88Image::SectorRecord records[4];
+  EXPECT_EQ(image.readTrackRecords(6, records, 4), 0);
+  EXPECT_FALSE(image.ioError());
+  // The disks can still be selected: their headers are no part of the cost.
+  EXPECT_TRUE(image.selectDisk(0));
+  EXPECT_EQ(image.readSector(6, 3, 0, 1, 1, buffer, 256), 0);
+  // A new open starts with the whole budget.
+  loadBytes(disk.build());
+  EXPECT_FALSE(image.budgetReached());
+  EXPECT_EQ(image.readSector(7, 3, 1, 16, 1, buffer, 256), 256);
 }
 
 // Extreme sector-count, data-size and size-code fields: each read gives the

@@ -116,6 +116,10 @@ ssize_t failingRead(void* cookie, char* out, size_t size) {
 // NOLINTNEXTLINE(readability-non-const-parameter): the signature fopencookie asks for
 int failingSeek(void* cookie, off64_t* offset, int whence) {
   auto* source = static_cast<FailingSource*>(cookie);
+  if (whence == SEEK_CUR && *offset == 0) {  // where it is: the stream asks if it can seek
+    *offset = static_cast<off64_t>(source->position);
+    return 0;
+  }
   if (whence != SEEK_SET) return -1;
   source->position = static_cast<std::size_t>(*offset);
   ++source->seeks;
@@ -151,11 +155,43 @@ TEST(Stream, AFailedReadLeavesNoStalePosition) {
   stream.clearIoError();
   const int seeksBefore = source.seeks;
   ASSERT_TRUE(stream.seekTo(10050));
-  EXPECT_GT(source.seeks, seeksBefore);
   ASSERT_EQ(stream.readSome(buffer, 200), 200);
+  EXPECT_GT(source.seeks, seeksBefore);
   EXPECT_EQ(d88::firstDifference(Bytes(source.bytes.begin() + 10050, source.bytes.begin() + 10250),
                                  Bytes(buffer, buffer + 200)),
             "");
+  EXPECT_FALSE(stream.ioError());
+}
+
+// The stream's cache: reads anywhere in what it holds cost no system seek
+// and give the file's bytes; a read elsewhere seeks once; reads straight on
+// need no seek.
+TEST(Stream, SeeksWithinTheCacheCostNoSystemSeek) {
+  FailingSource source;
+  source.bytes = counting(300000);
+  source.failing = false;
+  D88Stream stream;
+  ASSERT_TRUE(stream.adopt(openFailing(source)));
+  unsigned char buffer[1000];
+  const auto expectAt = [&](std::int64_t at, int length) {
+    ASSERT_TRUE(stream.seekTo(at));
+    ASSERT_EQ(stream.readSome(buffer, length), length) << at;
+    EXPECT_EQ(
+        d88::firstDifference(Bytes(source.bytes.begin() + at, source.bytes.begin() + at + length),
+                             Bytes(buffer, buffer + length)),
+        "")
+        << at;
+  };
+  expectAt(0, 1000);
+  const int afterFirst = source.seeks;
+  expectAt(5000, 1000);  // back and forth inside the first fill
+  expectAt(100, 1000);
+  EXPECT_EQ(source.seeks, afterFirst);
+  expectAt(200000, 1000);  // far: one seek
+  EXPECT_EQ(source.seeks, afterFirst + 1);
+  // Straight on from there through 64 KiB and more: no seek.
+  for (std::int64_t at = 201000; at < 201000 + 70000; at += 1000) expectAt(at, 1000);
+  EXPECT_EQ(source.seeks, afterFirst + 1);
   EXPECT_FALSE(stream.ioError());
 }
 

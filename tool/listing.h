@@ -4,10 +4,12 @@
 //
 //   PATH: SIZE bytes, N disks[ (more disk headers follow; only the first 64 are read)]
 //   disk K: offset O, size S, name "NAME", media M, write-protect W, T tracks
+//     note: KEYWORD: TEXT            (size-field, truncated, tracks-outside, budget)
 //     sectors: T tracks x R x B bytes[, E other tracks]
 //     label: "17 BYTES" DISK B
 //       VIZIVE  1024 complete     0a1b2c3d
 //       ZEDODA   768 short 512/768 4e5f6a7b
+//       MA001   3072 complete 5c6d7e8f marked 12 (data CRC error)
 //       BACKUP  1792 missing
 #ifndef D88CUT_TOOL_LISTING_H
 #define D88CUT_TOOL_LISTING_H

@@ -304,7 +304,7 @@ class D88Image {
   // and its workings can change (within kInternalsSize) without a change
   // to this header. stream and indexes refer into it.
   struct Internals;
-  static constexpr std::size_t kInternalsSize = 16384;
+  static constexpr std::size_t kInternalsSize = 81920;
   alignas(std::max_align_t) unsigned char internalsStorage[kInternalsSize];
   Internals* internals;
   D88Stream& stream;
