@@ -95,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int runLength = params.length();
   const int idsTrack = params.signedByte();
   const int idsLength = params.length();
-  const int firstRecord = params.signedByte();
-  const int recordLength = params.length();
+  const int position = params.signedByte();
+  const int dataLength = params.length();
 
   for (int i = 0; i < disks; ++i) {
     D88Image::DiskInfo info{};
@@ -175,21 +175,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(!hasEntry || idsTrack >= image.trackTableEntries() ||
           entry == image.trackOffset(idsTrack));
     D88Image::SectorRecord page[8];
-    const D88Image::Result paged = image.readTrackRecords(idsTrack, firstRecord, page, 8);
+    const D88Image::Result paged = image.readTrackRecords(idsTrack, position, page, 8);
     CHECK(paged.length >= 0 && paged.length <= 8);
     CHECK(paged.status != D88Image::Status::kNotFound || paged.length == 0);
-    for (int k = 0; k < paged.length && firstRecord + k < listed; ++k) {
-      CHECK(std::memcmp(&page[k], &records[firstRecord + k], sizeof page[k]) == 0);
+    for (int k = 0; k < paged.length && position + k < listed; ++k) {
+      CHECK(std::memcmp(&page[k], &records[position + k], sizeof page[k]) == 0);
     }
-    Guarded data(recordLength);
-    const D88Image::Result got2 =
-        image.readRecordData(idsTrack, firstRecord, data.data(), recordLength);
+    Guarded data(dataLength);
+    const D88Image::Result got2 = image.readRecordData(idsTrack, position, data.data(), dataLength);
     data.checkGuards();
-    CHECK(got2.length >= 0 && got2.length <= (recordLength > 0 ? recordLength : 0));
+    CHECK(got2.length >= 0 && got2.length <= (dataLength > 0 ? dataLength : 0));
     if (image.ioError()) {
       // Nothing to compare: the two walks may have ended apart.
     } else if (paged.length > 0) {
-      const int whole = page[0].dataSize < recordLength ? page[0].dataSize : recordLength;
+      const int whole = page[0].dataSize < dataLength ? page[0].dataSize : dataLength;
       CHECK(got2.length <= (whole > 0 ? whole : 0));
       CHECK(got2.status != D88Image::Status::kFound || got2.length == (whole > 0 ? whole : 0));
     } else {

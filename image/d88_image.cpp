@@ -186,7 +186,7 @@ bool D88Image::selectDisk(int index) {
   int tracksBegin = kDiskHeaderSize;
   tableEntries = kTrackCount;
   for (int i = 0; i < kTrackCount; ++i) {
-    internals->storedEntries[i] = readLe32(diskHeader + kTrackTableOffset + 4 * i);
+    internals->storedEntries[i] = readLe32(diskHeader + kTrackTableOffset + std::ptrdiff_t{4} * i);
   }
   for (int i = 0; i < kTrackCount; ++i) {
     const int at = kTrackTableOffset + 4 * i;
