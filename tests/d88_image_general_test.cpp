@@ -100,11 +100,10 @@ TEST(DiskInfo, EachDiskWithoutSelectingIt) {
 TEST(TrackTableEntry, AsStored) {
   Disk disk;
   disk.tracks[0] = {sector(0x11, 0x22, 0x33, Bytes(256, 0))};
-  const Bytes built = disk.build();
   // Track 0 right after a table of 160 entries: the last four are the
   // bytes of its first record's header.
-  Bytes file(built.begin(), built.begin() + 0x2A0);
-  file.insert(file.end(), built.begin() + kHeader, built.end());
+  Bytes file = disk.build();
+  file.erase(file.begin() + 0x2A0, file.begin() + kHeader);
   putLe32(file, 0x1C, static_cast<std::uint32_t>(file.size()));
   putLe32(file, 0x20, 0x2A0);
   putLe32(file, 0x20 + 4 * 3, 0x80000000u);
