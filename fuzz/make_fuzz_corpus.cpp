@@ -87,6 +87,12 @@ int main(int argc, char* argv[]) {
     odd.tracks[0][1].countField = 0xFFFF;
     odd.tracks[0][2].dataSizeField = 1;
     odd.tracks[0][2].n = 7;
+    // Sectors of MA000 and MA001 marked as the dumping tool records faults.
+    Disk marked = b;
+    for (d88::Sector& s : marked.tracks[10]) {
+      s.status = static_cast<std::uint8_t>(s.r % 2 == 0 ? 0xB0 : 0x00);
+      s.deletedMark = static_cast<std::uint8_t>(s.r == 13 ? 0x10 : 0x00);
+    }
 
     const std::map<std::string, Bytes> tool = {
         {"disk-b.d88", b.build()},
@@ -100,6 +106,8 @@ int main(int argc, char* argv[]) {
         {"odd-fields.d88", odd.build()},
         {"header-only.d88", Bytes(688, 0)},
         {"short-header.d88", Bytes(687, 0x20)},
+        {"marked.d88", marked.build()},
+        {"back-and-padding.d88", d88::concat({plain.build(), Bytes(2000, 0)})},
     };
     for (const auto& [name, bytes] : tool) d88::writeFile((root / "tool" / name).string(), bytes);
 
@@ -110,6 +118,7 @@ int main(int argc, char* argv[]) {
         {"zero-size.bin", d88::concat({readerParams(0), zeroSize.build()})},
         {"odd-fields.bin", d88::concat({readerParams(0), odd.build()})},
         {"cut-short.bin", d88::concat({readerParams(10), truncated(b.build(), 1500)})},
+        {"marked.bin", d88::concat({readerParams(10), marked.build()})},
     };
     for (const auto& [name, bytes] : reader) {
       d88::writeFile((root / "reader" / name).string(), bytes);

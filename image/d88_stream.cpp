@@ -205,7 +205,15 @@ int D88Stream::readAt(std::int64_t offset, unsigned char* out, int length) {
   int error = 0;
   const int got = readAtOffset(file, offset, out, length, &error);
   if (got < 0) {
-    return seekTo(offset) ? readSome(out, length) : 0;
+    // The stream's own seek and read, outside the budget as a positioned
+    // read is: a file's headers are a few.
+    const std::int64_t spent = cost;
+    const std::int64_t bound = budget;
+    budget = kNoLimit;
+    const int read = seekTo(offset) ? readSome(out, length) : 0;
+    budget = bound;
+    cost = spent;
+    return read;
   }
   if (error != 0) {
     fail(error);

@@ -70,7 +70,10 @@ class D88Stream {
   // can make the reader do, whatever its disks and tracks hold.
   static constexpr std::int64_t kSeekCost = 16384;
   static constexpr std::int64_t kRecordCost = 32;
-  void setBudget(std::int64_t units) { budget = units; }
+  // From now on, `units` more (kNoLimit: no bound).
+  void setBudget(std::int64_t units) {
+    budget = units == kNoLimit || units > kNoLimit - cost ? kNoLimit : cost + units;
+  }
   bool budgetReached() const { return cost >= budget; }
 
   // Moves to file offset `target` (0 or more); false, and the I/O error set,

@@ -87,8 +87,8 @@ TEST(ListNotes, EachOddityHasItsNoteAndASoundImageNone) {
   outside.trackOffsetFields[70] = static_cast<std::uint32_t>(b.size()) + 1;
   outside.trackOffsetFields[71] = 0x80000000u;
   // Track 0 right after a table of 160 entries: a sound image.
-  Bytes table160(b.begin(), b.begin() + 0x2A0);
-  table160.insert(table160.end(), b.begin() + 0x2B0, b.end());
+  Bytes table160 = b;
+  table160.erase(table160.begin() + 0x2A0, table160.begin() + 0x2B0);
   for (int t = 0; t < 160; ++t) {
     const std::size_t at = 0x20 + 4 * static_cast<std::size_t>(t);
     const std::uint32_t entry = table160[at] | table160[at + 1] << 8 | table160[at + 2] << 16 |

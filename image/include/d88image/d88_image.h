@@ -64,10 +64,11 @@
 // selected disk stops at diskBase + diskSize, as if the file ended there.
 //
 // The reader keeps no data of its own beyond each disk's header fields, the
-// selected disk's track table and the record positions and IDs of the last
-// few tracks walked: every sector's data is read from the stream into the
-// caller's buffer. It never reads or writes outside the buffers it is given,
-// whatever the bytes of the file.
+// selected disk's track table, the record fields of the last few tracks
+// walked, and the stream's cache of the file's bytes (up to 64 KiB, in place
+// of the C library's buffer): every sector's data is read from the stream
+// into the caller's buffer. It never reads or writes outside the buffers it
+// is given, whatever the bytes of the file.
 //
 // One object is used by one thread at a time; objects share nothing, so
 // threads may each read with their own.
@@ -271,10 +272,10 @@ class D88Image {
   // set since it was opened): every read then finds nothing, as at the end
   // of the file, and the caller may say that it stopped at the bound.
   bool budgetReached() const;
-  // Sets the budget of the file open now; a test or a caller that reads
-  // more than a file's worth may want another bound. Its units: each byte a
-  // read asks for costs 1, each seek that moves the stream 16,384, each
-  // record header a walk looks at 32.
+  // Sets the budget of the file open now to `units` more from here on; a
+  // caller that reads more than a file's worth may want another bound. Its
+  // units: each byte a read asks for costs 1, each seek that moves the
+  // stream 16,384, each record header a walk looks at 32.
   void setCostBudget(std::int64_t units);
 
   // Whether a seek or read failed since the last clear (the image could not
