@@ -260,8 +260,8 @@ class D88Image {
   // readTrackRecords numbers them, whatever its ID: duplicate IDs and
   // count fields of 0 included), at most maxLength bytes. kFound: its data
   // size or maxLength bytes, whichever is smaller; kShort: fewer, where the
-  // file, the disk or the budget ends inside the data; kNotFound: no such
-  // record.
+  // file, the disk or the budget ends inside the data (none for the record
+  // whose header it cuts); kNotFound: no such record.
   Result readRecordData(int track, int record, unsigned char* buffer, int maxLength);
 
   // The record of sector (c, h, r, n) in track index `track`, found as
@@ -301,9 +301,12 @@ class D88Image {
 
   // The stream, the track indexes, each disk's header fields and the
   // selected disk's table as stored live in storage of a fixed size inside
-  // the object, not on the heap: the reader allocates nothing for itself,
-  // and its workings can change (within kInternalsSize) without a change
-  // to this header. stream and indexes refer into it.
+  // the object, not behind a pointer to the heap (a pimpl): the tool's one
+  // static reader costs no allocation when it starts, a caller may put one
+  // anywhere, and the workings can change (as long as they fit, which
+  // d88_image.cpp checks at compile time) without a change to this header.
+  // Only the kept walks' record lists grow on the heap, as they did.
+  // stream and indexes refer into the storage.
   struct Internals;
   static constexpr std::size_t kInternalsSize = 81920;
   alignas(std::max_align_t) unsigned char internalsStorage[kInternalsSize];
