@@ -254,6 +254,30 @@ TEST_F(RecordTest, EveryOffsetOfACutTrack) {
   }
 }
 
+// A disk is read as a file of its own: a size field that ends the disk
+// inside a record's data cuts the track there, though a second disk follows.
+TEST_F(RecordTest, TheDiskEndsWhereItsSizeSays) {
+  Bytes first = d88::formattedDisk(1, 4).build();
+  const int size = kHeader + kRecord + 16 + 100;  // 100 bytes into record 1's data
+  putLe32(first, 0x1C, static_cast<std::uint32_t>(size));
+  first.resize(static_cast<std::size_t>(size));
+  load(d88::concat({first, d88::formattedDisk(1, 4).build()}));
+  ASSERT_EQ(image.diskCount(), 2);
+  D88Image::SectorRecord records[4];
+  const D88Image::Result listed = image.readTrackRecords(0, 0, records, 4);
+  EXPECT_EQ(listed.status, Status::kShort);
+  EXPECT_EQ(listed.length, 2);
+  Bytes buffer(256);
+  const D88Image::Result cut = image.readRecordData(0, 1, buffer.data(), 256);
+  EXPECT_EQ(cut.status, Status::kShort);
+  ASSERT_EQ(cut.length, 100);
+  EXPECT_EQ(d88::firstDifference(d88::patternData(0, 0, 2, 100),
+                                 Bytes(buffer.begin(), buffer.begin() + 100)),
+            "");
+  EXPECT_EQ(image.readRecordData(0, 2, buffer.data(), 256).status, Status::kShort);
+  EXPECT_EQ(image.readRecordData(0, 3, buffer.data(), 256).status, Status::kNotFound);
+}
+
 // The cost budget ends a walk and a read as the end of the file does: the
 // calls say short, never found in full.
 TEST_F(RecordTest, TheBudgetMakesThemShort) {
