@@ -31,6 +31,7 @@ std::int32_t readLe32(const unsigned char* p) {
 struct D88Image::Internals {
   D88Stream stream;
   TrackIndexCache indexes;
+  TrackIndex listed;
   // Each disk's header fields as the scan read them.
   DiskInfo disks[kMaxDisks] = {};
   // The selected disk's 164 entries as stored, past where the table ends too.
@@ -58,6 +59,7 @@ D88Image::D88Image()  // NOLINT(cppcoreguidelines-pro-type-member-init)
     : internals(new (internalsStorage) Internals),
       stream(internals->stream),
       indexes(internals->indexes),
+      listed(internals->listed),
       current(-1),
       count(0),
       firstSector(1),
@@ -350,10 +352,9 @@ int D88Image::readTrackIds(int track, unsigned char* buffer, int length) {
   // A walk of its own, no further than the entries that fit: a caller that
   // asks for a few IDs never makes a long track be read in full.
   const long fit = length / 4;
-  TrackIndex walk;
-  walk.build(stream, trackStart(track), fit < kMaxRecords ? fit : kMaxRecords);
+  listed.build(stream, trackStart(track), fit < kMaxRecords ? fit : kMaxRecords);
   int written = 0;
-  for (const TrackRecord& record : walk.records()) {
+  for (const TrackRecord& record : listed.records()) {
     std::memcpy(buffer + written, record.id, sizeof record.id);
     written += 4;
   }
@@ -361,7 +362,15 @@ int D88Image::readTrackIds(int track, unsigned char* buffer, int length) {
 }
 
 int D88Image::readTrackRecords(int track, SectorRecord* records, int maxRecords) {
-  return readTrackRecords(track, 0, records, maxRecords).length;
+  if (!usableTrack(track) || maxRecords <= 0) {
+    return 0;
+  }
+  listed.build(stream, trackStart(track), maxRecords < kMaxRecords ? maxRecords : kMaxRecords);
+  int stored = 0;
+  for (const TrackRecord& record : listed.records()) {
+    records[stored++] = fieldsOf(record);
+  }
+  return stored;
 }
 
 std::int64_t D88Image::selectionEnd() const {

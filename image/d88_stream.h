@@ -1,17 +1,20 @@
-// D88Stream: the byte stream under D88Image. It owns the FILE* and its
-// buffer and gives the reader four things the C library does not:
+// D88Stream: the byte stream under D88Image. It owns the FILE* and a cache
+// of the file's bytes and gives the reader what the C library does not:
 //
 // - 64-bit absolute seeks that behave alike on every system;
 // - the stream's position as far as it is known (unknown after any error or
-//   short read), so that a seek to where the stream already is costs nothing;
+//   short read); a seek costs nothing by itself, and a read within the
+//   cache no system call, where the C library's buffer makes a seek of each;
+// - positioned reads of the disk headers that leave the cache alone;
 // - a limit: the end of the disk being read, past which the stream behaves
 //   exactly as if the file ended there;
+// - a budget: a bound on what all the reads of one file may cost;
 // - a sticky I/O error (a failed seek, or a read that stopped on an error
 //   rather than at the end of the file) with the system's reason.
 //
 // A walk over a track's records reads them through a window of kWindowSize
 // bytes, so that a header and the data it skips cost one copy out of the
-// stream's buffer, not a read and a seek each.
+// stream's cache, not a read and a seek each.
 #ifndef D88CUT_IMAGE_D88_STREAM_H
 #define D88CUT_IMAGE_D88_STREAM_H
 

@@ -83,6 +83,7 @@ namespace d88image {
 // The reader's workings (the stream, the track index), defined in the
 // library's own sources only.
 class D88Stream;
+class TrackIndex;
 class TrackIndexCache;
 struct TrackRecord;
 
@@ -243,8 +244,8 @@ class D88Image {
   int readTrackIds(int track, unsigned char* buffer, int length);
 
   // The records of the track, in order, as readTrackIds walks them: at most
-  // maxRecords (and kMaxRecords). Returns how many were stored (the call
-  // below from position 0).
+  // maxRecords (and kMaxRecords), walked no further. Returns how many were
+  // stored; the call below says more.
   int readTrackRecords(int track, SectorRecord* records, int maxRecords);
 
   // The records of the track from position `first` (0-based, in file
@@ -306,13 +307,17 @@ class D88Image {
   // anywhere, and the workings can change (as long as they fit, which
   // d88_image.cpp checks at compile time) without a change to this header.
   // Only the kept walks' record lists grow on the heap, as they did.
-  // stream and indexes refer into the storage.
+  // stream, indexes and listed refer into the storage.
   struct Internals;
   static constexpr std::size_t kInternalsSize = 81920;
   alignas(std::max_align_t) unsigned char internalsStorage[kInternalsSize];
   Internals* internals;
   D88Stream& stream;
   TrackIndexCache& indexes;  // of the selected disk
+  // The walk of readTrackIds and readTrackRecords, of their own (no further
+  // than asked) and kept only so that its records' room is not made anew
+  // for every track listed.
+  TrackIndex& listed;
   int current;
   int count;
   int firstSector;
