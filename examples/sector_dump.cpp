@@ -28,6 +28,13 @@ void dump(const unsigned char* data, int length) {
   }
 }
 
+// A whole decimal number of the command line, or -1.
+int number(const char* text) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && value >= 0 && value <= 65535 ? static_cast<int>(value) : -1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -40,11 +47,19 @@ int main(int argc, char* argv[]) {
     std::perror(argv[1]);
     return 2;
   }
-  const int disk = std::atoi(argv[2]);
-  const int track = std::atoi(argv[3]);
+  const int disk = number(argv[2]);
+  const int track = number(argv[3]);
+  if (disk < 0 || track < 0) {
+    std::fprintf(stderr, "%s: DISK and TRACK are numbers from 0\n", argv[0]);
+    return 2;
+  }
   if (!image.selectDisk(disk)) {
     std::fprintf(stderr, "%s: no disk %d (%d in the file)\n", argv[1], disk, image.diskCount());
     return 2;
+  }
+  if (!image.hasTrack(track)) {
+    std::fprintf(stderr, "%s: disk %d has no track %d\n", argv[1], disk, track);
+    return 1;
   }
   std::printf("disk %d \"%s\", track %d at +0x%x\n", disk, image.diskName(), track,
               static_cast<unsigned>(image.trackOffset(track)));
@@ -54,8 +69,6 @@ int main(int argc, char* argv[]) {
     const D88Image::Result found = image.readTrackRecords(track, k, &record, 1);
     if (found.length == 0) {
       if (found.status == D88Image::Status::kShort) std::printf("(the track is cut short here)\n");
-      if (found.status == D88Image::Status::kIoError) break;
-      if (k == 0 && found.status == D88Image::Status::kNotFound) std::printf("(no such track)\n");
       break;
     }
     const D88Image::Result read = image.readRecordData(track, k, data, record.dataSize);

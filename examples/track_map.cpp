@@ -44,6 +44,7 @@ int main(int argc, char* argv[]) {
         std::printf(" not usable\n");
         continue;
       }
+      // The IDs of a track's first records, to mark those that come again.
       D88Image::SectorRecord seen[kPage * 8];
       int records = 0;
       D88Image::Result page{D88Image::Status::kFound, kPage};

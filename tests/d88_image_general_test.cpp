@@ -278,6 +278,32 @@ TEST_F(RecordTest, TheDiskEndsWhereItsSizeSays) {
   EXPECT_EQ(image.readRecordData(0, 3, buffer.data(), 256).status, Status::kNotFound);
 }
 
+// Counts that never end a walk (the first says 65,535, the rest 1): the
+// records end after 65,535 as the walk bound says, found in full, though
+// the file holds more.
+TEST_F(RecordTest, ThePagesEndAtTheWalkBound) {
+  Disk disk;
+  std::vector<Sector>& track = disk.tracks[0];
+  for (int i = 0; i < 65537; ++i) {
+    track.push_back(sector(0xEE, 0, 0, {}));
+    track.back().countField = i == 0 ? 65535 : 1;
+  }
+  track[65534] = sector(0, 0, 1, d88::patternData(0, 0, 1, 256));
+  track[65534].countField = 1;
+  load(disk.build());
+  D88Image::SectorRecord page[10];
+  const D88Image::Result last = image.readTrackRecords(0, 65530, page, 10);
+  EXPECT_EQ(last.status, Status::kFound);
+  ASSERT_EQ(last.length, 5);
+  EXPECT_EQ(page[4].r, 1);
+  EXPECT_EQ(image.readTrackRecords(0, 65535, page, 10).status, Status::kNotFound);
+  Bytes buffer(256);
+  const D88Image::Result data = image.readRecordData(0, 65534, buffer.data(), 256);
+  EXPECT_EQ(data.status, Status::kFound);
+  EXPECT_EQ(d88::firstDifference(d88::patternData(0, 0, 1, 256), buffer), "");
+  EXPECT_EQ(image.readRecordData(0, 65535, buffer.data(), 256).status, Status::kNotFound);
+}
+
 // The cost budget ends a walk and a read as the end of the file does: the
 // calls say short, never found in full.
 TEST_F(RecordTest, TheBudgetMakesThemShort) {
