@@ -209,11 +209,11 @@ bool D88Image::selectDisk(int index) {
   protect = diskHeader[kWriteProtectOffset];
   diskSize = readLe32(diskHeader + kDiskSizeOffset);
   copyName(diskHeader, name);
-  current = index;
   // The disk is read as a file of its own: a track that runs past the
   // disk's size is cut short there, even where the file goes on (with the
   // next disk, or bytes after the last one).
-  stream.setLimit(selectionEnd());
+  stream.setLimit(static_cast<std::int64_t>(diskBase) + (diskSize > 0 ? diskSize : 0));
+  current = index;
   return true;
 }
 
@@ -371,13 +371,6 @@ int D88Image::readTrackRecords(int track, SectorRecord* records, int maxRecords)
     records[stored++] = fieldsOf(record);
   }
   return stored;
-}
-
-std::int64_t D88Image::selectionEnd() const {
-  if (current < 0) {
-    return D88Stream::kNoLimit;
-  }
-  return static_cast<std::int64_t>(diskBase) + (diskSize > 0 ? diskSize : 0);
 }
 
 D88Image::Result D88Image::finish(Status status, int length) const {

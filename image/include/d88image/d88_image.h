@@ -297,7 +297,6 @@ class D88Image {
   // Reads the data of `record` (null: nothing), at most maxLength bytes.
   int readData(const TrackRecord* record, unsigned char* buffer, int maxLength);
   std::int64_t trackStart(int track) const;
-  std::int64_t selectionEnd() const;
   Result finish(Status status, int length) const;
 
   // The stream, the track indexes, each disk's header fields and the
