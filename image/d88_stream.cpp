@@ -351,11 +351,49 @@ bool D88Stream::fillWindow(Walk& walk) {
 }
 
 const unsigned char* D88Stream::header(Walk& walk) {
+  assert(walk.recordAt >= 0 && walk.windowLength >= 0 && walk.windowLength <= kWindowSize);
   cost += kRecordCost;
+  if (seekable) {
+    return cachedHeader(walk);
+  }
   if (walk.recordAt + kRecordHeaderSize > walk.windowLength && !fillWindow(walk)) {
     return nullptr;
   }
   return walk.window + walk.recordAt;
+}
+
+// The current record's header straight from the cache, filled where it
+// does not hold it: no copy of the data the walk steps over. A header a
+// little past the cache's end is reached by reading on from there, as the
+// window's reads did, not by a seek.
+const unsigned char* D88Stream::cachedHeader(Walk& walk) {
+  const std::int64_t cursor = walk.windowStart + walk.recordAt;
+  walk.windowStart = cursor;
+  walk.windowLength = 0;
+  walk.recordAt = 0;
+  if (cursor < 0 || cursor > limit - kRecordHeaderSize) {
+    return nullptr;  // cut short by the end of the disk
+  }
+  for (int fills = 0; fills < 2; ++fills) {
+    const std::int64_t cacheEnd = cacheStart + cacheLength;
+    if (cursor >= cacheStart && cursor + kRecordHeaderSize <= cacheEnd) {
+      return cache + (cursor - cacheStart);
+    }
+    if (budgetReached()) {
+      position = -1;
+      return nullptr;
+    }
+    const bool readOn = cacheLength > 0 && cursor > cacheEnd && cursor - cacheEnd < kFirstFill &&
+                        filePosition == cacheEnd;
+    position = readOn ? cacheEnd : cursor;
+    if (!fillCache()) {
+      return nullptr;
+    }
+  }
+  const std::int64_t cacheEnd = cacheStart + cacheLength;
+  return cursor >= cacheStart && cursor + kRecordHeaderSize <= cacheEnd
+             ? cache + (cursor - cacheStart)
+             : nullptr;  // the file ends inside the header
 }
 
 }  // namespace d88image

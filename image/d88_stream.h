@@ -118,6 +118,7 @@ class D88Stream {
 
  private:
   bool fillWindow(Walk& walk);
+  const unsigned char* cachedHeader(Walk& walk);
   bool fillCache();
   void fail(int number);
 
