@@ -305,14 +305,15 @@ TEST_F(RecordTest, ThePagesEndAtTheWalkBound) {
 }
 
 // The cost budget ends a walk and a read as the end of the file does: the
-// calls say short, never found in full.
+// calls say short, never found in full. (Track 3 lies past what the
+// selection's read of the header may have brought into the stream's cache.)
 TEST_F(RecordTest, TheBudgetMakesThemShort) {
-  load(d88::formattedDisk(1, 16).build());
+  load(d88::formattedDisk(2, 16).build());
   image.setCostBudget(0);
   D88Image::SectorRecord records[16];
-  EXPECT_EQ(image.readTrackRecords(0, 0, records, 16).status, Status::kShort);
+  EXPECT_EQ(image.readTrackRecords(3, 0, records, 16).status, Status::kShort);
   unsigned char buffer[256];
-  EXPECT_EQ(image.readRecordData(0, 0, buffer, 256).status, Status::kShort);
+  EXPECT_EQ(image.readRecordData(3, 0, buffer, 256).status, Status::kShort);
   EXPECT_TRUE(image.budgetReached());
   EXPECT_FALSE(image.ioError());
 }
