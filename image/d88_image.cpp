@@ -10,10 +10,6 @@
 
 namespace d88image {
 
-unsigned readLe16(const unsigned char* p) {
-  return static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8);
-}
-
 std::int32_t readLe32(const unsigned char* p) {
   const std::uint32_t u =
       static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |

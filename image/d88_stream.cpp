@@ -368,6 +368,15 @@ const unsigned char* D88Stream::header(Walk& walk) {
 // window's reads did, not by a seek.
 const unsigned char* D88Stream::cachedHeader(Walk& walk) {
   const std::int64_t cursor = walk.windowStart + walk.recordAt;
+  const std::int64_t offset = cursor - cacheStart;
+  if (offset >= 0 && offset <= cacheLength - kRecordHeaderSize &&
+      cursor <= limit - kRecordHeaderSize) {
+    // The common case, first: a walk through a track the cache holds.
+    walk.windowStart = cursor;
+    walk.recordAt = 0;
+    walk.windowLength = 0;
+    return cache + offset;
+  }
   walk.windowStart = cursor;
   walk.windowLength = 0;
   walk.recordAt = 0;

@@ -87,8 +87,11 @@ class TrackIndex;
 class TrackIndexCache;
 struct TrackRecord;
 
-// The unsigned 16-bit little-endian value at p[0..1].
-unsigned readLe16(const unsigned char* p);
+// The unsigned 16-bit little-endian value at p[0..1]. (Inline: every
+// record header of a walk has two.)
+inline unsigned readLe16(const unsigned char* p) {
+  return static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8);
+}
 // The 32-bit little-endian value at p[0..3], as a signed 32-bit int.
 std::int32_t readLe32(const unsigned char* p);
 
