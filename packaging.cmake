@@ -13,7 +13,7 @@ set(generated ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${generated})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_SOURCE_DIR}/docs/d88cut.1.in
-             ${CMAKE_CURRENT_SOURCE_DIR}/docs/README-Windows.txt)
+             ${CMAKE_CURRENT_SOURCE_DIR}/docs/d88image.3 ${CMAKE_CURRENT_SOURCE_DIR}/docs/README-Windows.txt)
 
 # The man page carries the project's version.
 configure_file(docs/d88cut.1.in ${CMAKE_CURRENT_BINARY_DIR}/docs/d88cut.1 @ONLY)
@@ -63,7 +63,8 @@ endif()
 set(d88image_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/d88image)
 install(TARGETS d88image EXPORT d88imageTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-install(FILES image/d88_image.h image/d88_stream.h image/d88_track_index.h
+# Only the interface: consumers include <d88image/d88_image.h>.
+install(FILES image/include/d88image/d88_image.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d88image COMPONENT development)
 install(EXPORT d88imageTargets NAMESPACE d88image:: DESTINATION ${d88image_cmake_dir}
         COMPONENT development)
@@ -78,6 +79,13 @@ install(FILES ${generated}/d88imageConfig.cmake ${generated}/d88imageConfigVersi
         DESTINATION ${d88image_cmake_dir} COMPONENT development)
 install(FILES ${generated}/d88image.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT development)
+# Its reference, man page d88image(3), with the project's version.
+configure_file(docs/d88image.3 ${CMAKE_CURRENT_BINARY_DIR}/docs/d88image.3 @ONLY)
+if(NOT WIN32)
+  d88cut_gzip(${CMAKE_CURRENT_BINARY_DIR}/docs/d88image.3 ${generated}/d88image.3.gz)
+  install(FILES ${generated}/d88image.3.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3
+          COMPONENT development)
+endif()
 
 set(CPACK_PACKAGE_NAME d88cut)
 set(CPACK_PACKAGE_VENDOR "the d88cut authors")

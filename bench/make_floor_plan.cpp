@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <d88image/d88_image.h>
+
 #include "catalogue.h"
-#include "d88_image.h"
 
 namespace {
+
+using d88image::D88Image;
+using d88image::readLe16;
+using d88image::readLe32;
 
 std::vector<unsigned char> image;
 

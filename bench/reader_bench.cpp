@@ -7,10 +7,13 @@
 #include <system_error>
 #include <vector>
 
+#include <d88image/d88_image.h>
+
 #include "d88_builder.h"
-#include "d88_image.h"
 
 namespace {
+
+using d88image::D88Image;
 
 // An image written once per process into the temporary directory and
 // removed when the process ends.

@@ -7,10 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "d88_image.h"
+#include <d88image/d88_image.h>
+
 #include "fuzz_input.h"
 
 namespace {
+
+using d88image::D88Image;
 
 constexpr std::size_t kParamBytes = 24;
 constexpr int kGuard = 32;
@@ -92,11 +95,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int runLength = params.length();
   const int idsTrack = params.signedByte();
   const int idsLength = params.length();
+  const int position = params.signedByte();
+  const int dataLength = params.length();
 
   for (int i = 0; i < disks; ++i) {
+    D88Image::DiskInfo info{};
+    CHECK(image.diskInfo(i, &info) == D88Image::Status::kFound);
+    CHECK(std::strlen(info.name) <= 16);
     if (image.selectDisk(i)) {
       CHECK(image.currentDisk() == i);
       CHECK(image.mediaType() >= 0 && image.mediaType() <= 255);
+      // The scan's fields of a disk are those its selection loads.
+      CHECK(info.offset == image.diskOffset() && info.size == image.diskSizeField() &&
+            info.media == image.mediaType() && info.writeProtect == image.writeProtect() &&
+            std::strcmp(info.name, image.diskName()) == 0);
     } else {
       CHECK(image.currentDisk() == -1 && image.mediaType() == -1);
     }
@@ -150,6 +162,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         runId.n >= 0 && runId.n <= 23 ? (redone + (128 << runId.n) - 1) / (128 << runId.n) : 0;
     for (int k = 0; k < runSectors && k < 4; ++k) {
       CHECK(runRecords[k].n == runId.n && runRecords[k].dataSize >= 1);
+    }
+
+    // The general calls: the table entry as stored is the one read where
+    // the table holds it; a page of records from any position is that part
+    // of the whole list; a record's data by position is its data size or
+    // what was asked, fewer only when not found in full.
+    std::int32_t entry = 0;
+    const bool hasEntry = image.trackTableEntry(idsTrack, &entry) == D88Image::Status::kFound;
+    CHECK(hasEntry ==
+          (image.currentDisk() >= 0 && idsTrack >= 0 && idsTrack < D88Image::kTrackCount));
+    CHECK(!hasEntry || idsTrack >= image.trackTableEntries() ||
+          entry == image.trackOffset(idsTrack));
+    D88Image::SectorRecord page[8];
+    const D88Image::Result paged = image.readTrackRecords(idsTrack, position, page, 8);
+    CHECK(paged.length >= 0 && paged.length <= 8);
+    CHECK(paged.status != D88Image::Status::kNotFound || paged.length == 0);
+    for (int k = 0; k < paged.length && position + k < listed; ++k) {
+      CHECK(std::memcmp(&page[k], &records[position + k], sizeof page[k]) == 0);
+    }
+    Guarded data(dataLength);
+    const D88Image::Result got2 = image.readRecordData(idsTrack, position, data.data(), dataLength);
+    data.checkGuards();
+    CHECK(got2.length >= 0 && got2.length <= (dataLength > 0 ? dataLength : 0));
+    if (image.ioError()) {
+      // Nothing to compare: the two walks may have ended apart.
+    } else if (paged.length > 0) {
+      const int whole = page[0].dataSize < dataLength ? page[0].dataSize : dataLength;
+      CHECK(got2.length <= (whole > 0 ? whole : 0));
+      CHECK(got2.status != D88Image::Status::kFound || got2.length == (whole > 0 ? whole : 0));
+    } else {
+      CHECK(got2.length == 0 && got2.status != D88Image::Status::kFound);
     }
   }
   image.selectDisk(disks);  // one past the end: must fail and reset

@@ -1,8 +1,14 @@
-#include "d88_image.h"
+#include <d88image/d88_image.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
+
+#include "d88_stream.h"
+#include "d88_track_index.h"
+
+namespace d88image {
 
 std::int32_t readLe32(const unsigned char* p) {
   const std::uint32_t u =
@@ -17,8 +23,40 @@ std::int32_t readLe32(const unsigned char* p) {
                                    (static_cast<std::int64_t>(1) << 32));
 }
 
-D88Image::D88Image()
-    : current(-1),
+// What the header's fixed storage holds.
+struct D88Image::Internals {
+  D88Stream stream;
+  TrackIndexCache indexes;
+  TrackIndex listed;
+  // Each disk's header fields as the scan read them.
+  DiskInfo disks[kMaxDisks] = {};
+  // The selected disk's 164 entries as stored, past where the table ends too.
+  std::int32_t storedEntries[kTrackCount] = {};
+};
+
+namespace {
+
+// The disk name at the start of a header: up to kNameLength bytes, ended by
+// the first NUL, the rest of `name` filled with NULs.
+void copyName(const unsigned char* diskHeader, char* name) {
+  int length = 0;
+  while (length < D88Image::kNameLength && diskHeader[D88Image::kNameOffset + length] != 0) {
+    name[length] = static_cast<char>(diskHeader[D88Image::kNameOffset + length]);
+    ++length;
+  }
+  std::memset(name + length, 0, static_cast<std::size_t>(D88Image::kNameLength - length));
+}
+
+}  // namespace
+
+// The storage is left as it is: the internals are constructed in it (the
+// stream's cache is filled before anything reads it).
+D88Image::D88Image()  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    : internals(new (internalsStorage) Internals),
+      stream(internals->stream),
+      indexes(internals->indexes),
+      listed(internals->listed),
+      current(-1),
       count(0),
       firstSector(1),
       lastSector(16),
@@ -31,10 +69,17 @@ D88Image::D88Image()
       protect(-1),
       beyondLastDisk(false),
       name() {
+  static_assert(sizeof(Internals) <= kInternalsSize,
+                "the reader's internals outgrew the storage the header gives them");
+  static_assert(alignof(Internals) <= alignof(std::max_align_t),
+                "the reader's internals need a stricter alignment than the storage has");
+  static_assert(kSectorHeaderSize == D88Stream::kRecordHeaderSize,
+                "a record header is the stream's walk unit");
   name[kNameLength] = '\0';
 }
 
-D88Image::~D88Image() = default;
+// The stream's destructor closes the file.
+D88Image::~D88Image() { internals->~Internals(); }
 
 bool D88Image::open(const char* path) {
   stream.close();
@@ -66,6 +111,13 @@ bool D88Image::open(const char* path) {
       break;
     }
     const std::int32_t size = readLe32(diskHeader + kDiskSizeOffset);
+    DiskInfo& info = internals->disks[count];
+    info.offset = next;
+    info.size = size;
+    info.media = diskHeader[kMediaOffset];
+    info.writeProtect = diskHeader[kWriteProtectOffset];
+    copyName(diskHeader, info.name);
+    info.name[kNameLength] = '\0';
     count += 1;
     next += size;
     if (size < kDiskHeaderSize || next > INT_MAX) {
@@ -135,6 +187,9 @@ bool D88Image::selectDisk(int index) {
   int tracksBegin = kDiskHeaderSize;
   tableEntries = kTrackCount;
   for (int i = 0; i < kTrackCount; ++i) {
+    internals->storedEntries[i] = readLe32(diskHeader + kTrackTableOffset + std::ptrdiff_t{4} * i);
+  }
+  for (int i = 0; i < kTrackCount; ++i) {
     const int at = kTrackTableOffset + 4 * i;
     if (at + 4 > tracksBegin) {
       tableEntries = i;
@@ -152,12 +207,7 @@ bool D88Image::selectDisk(int index) {
   media = diskHeader[kMediaOffset];
   protect = diskHeader[kWriteProtectOffset];
   diskSize = readLe32(diskHeader + kDiskSizeOffset);
-  int length = 0;
-  while (length < kNameLength && diskHeader[kNameOffset + length] != 0) {
-    name[length] = static_cast<char>(diskHeader[kNameOffset + length]);
-    ++length;
-  }
-  std::memset(name + length, 0, static_cast<std::size_t>(kNameLength - length));
+  copyName(diskHeader, name);
   // The disk is read as a file of its own: a track that runs past the
   // disk's size is cut short there, even where the file goes on (with the
   // next disk, or bytes after the last one).
@@ -321,3 +371,76 @@ int D88Image::readTrackRecords(int track, SectorRecord* records, int maxRecords)
   }
   return stored;
 }
+
+D88Image::Result D88Image::finish(Status status, int length) const {
+  // The error is sticky: a call after one that failed says so until the
+  // caller clears it, whatever it found itself.
+  return {stream.ioError() ? Status::kIoError : status, length};
+}
+
+D88Image::Status D88Image::diskInfo(int index, DiskInfo* info) const {
+  if (index < 0 || index >= count) {
+    return Status::kNotFound;
+  }
+  *info = internals->disks[index];
+  return Status::kFound;
+}
+
+D88Image::Status D88Image::trackTableEntry(int track, std::int32_t* entry) const {
+  if (current < 0 || track < 0 || track >= kTrackCount) {
+    return Status::kNotFound;
+  }
+  *entry = internals->storedEntries[track];
+  return Status::kFound;
+}
+
+D88Image::Result D88Image::readTrackRecords(int track, int first, SectorRecord* records,
+                                            int maxRecords) {
+  if (!usableTrack(track) || first < 0) {
+    return finish(Status::kNotFound, 0);
+  }
+  // The cached walk, as the lookups by ID use it: the caller pages through
+  // a long track without walking it again.
+  const TrackIndex* walk = indexes.find(stream, trackStart(track), kMaxRecords);
+  const std::vector<TrackRecord>& found = walk->records();
+  const long walked = static_cast<long>(found.size());
+  if (first > walked || (first == walked && walk->complete())) {
+    return finish(Status::kNotFound, 0);
+  }
+  const long left = walked - first;
+  const int stored = maxRecords <= 0 ? 0 : static_cast<int>(left < maxRecords ? left : maxRecords);
+  for (int k = 0; k < stored; ++k) {
+    records[k] = fieldsOf(found[static_cast<std::size_t>(first) + static_cast<std::size_t>(k)]);
+  }
+  // Short only where the page reaches the end of a walk that was cut short.
+  const bool whole = walk->complete() || first + stored < walked;
+  return finish(whole ? Status::kFound : Status::kShort, stored);
+}
+
+D88Image::Result D88Image::readRecordData(int track, int record, unsigned char* buffer,
+                                          int maxLength) {
+  if (!usableTrack(track) || record < 0) {
+    return finish(Status::kNotFound, 0);
+  }
+  const TrackIndex* walk = indexes.find(stream, trackStart(track), kMaxRecords);
+  const std::vector<TrackRecord>& found = walk->records();
+  if (static_cast<std::size_t>(record) >= found.size()) {
+    // The record right after a walk cut short is the one whose header the
+    // file, the disk or the budget cut: short, not absent.
+    const bool cut = static_cast<std::size_t>(record) == found.size() && !walk->complete();
+    return finish(cut ? Status::kShort : Status::kNotFound, 0);
+  }
+  const TrackRecord& at = found[static_cast<std::size_t>(record)];
+  const int asked = maxLength <= 0 ? 0 : (at.dataSize < maxLength ? at.dataSize : maxLength);
+  const int got = asked > 0 ? readData(&at, buffer, asked) : 0;
+  return finish(got == asked ? Status::kFound : Status::kShort, got);
+}
+
+bool D88Image::budgetReached() const { return stream.budgetReached(); }
+void D88Image::setCostBudget(std::int64_t units) { stream.setBudget(units); }
+std::FILE* D88Image::openFile() const { return stream.openFile(); }
+bool D88Image::ioError() const { return stream.ioError(); }
+const char* D88Image::ioErrorReason() const { return stream.ioErrorReason(); }
+void D88Image::clearIoError() { stream.clearIoError(); }
+
+}  // namespace d88image

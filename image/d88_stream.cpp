@@ -106,6 +106,8 @@ std::int64_t tellAbsolute(std::FILE* file) { return ftello(file); }
 
 }  // namespace
 
+namespace d88image {
+
 // cache is left as it is: the stream fills it before anything reads it.
 D88Stream::D88Stream()  // NOLINT(cppcoreguidelines-pro-type-member-init)
     : file(nullptr),
@@ -457,3 +459,5 @@ const unsigned char* D88Stream::cachedHeader(Walk& walk) {
              ? cache + (cursor - cacheStart)
              : nullptr;  // the file ends inside the header
 }
+
+}  // namespace d88image

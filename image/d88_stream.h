@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace d88image {
+
 class D88Stream {
  public:
   // The stream's cache of the file's bytes: kFirstFill after a move (about
@@ -150,5 +152,7 @@ class D88Stream {
   bool unreadable;  // a FIFO, socket or character device: never read
   unsigned char cache[kBufferSize];
 };
+
+}  // namespace d88image
 
 #endif  // D88CUT_IMAGE_D88_STREAM_H

@@ -2,20 +2,25 @@
 
 #include <cstring>
 
-#include "d88_image.h"
+#include <d88image/d88_image.h>
+
+namespace d88image {
 
 bool TrackIndex::build(D88Stream& stream, std::int64_t start, long maxRecords) {
   first = start;
   found.clear();
+  whole = false;
   const bool cleanBefore = !stream.ioError();
   D88Stream::Walk walk;  // NOLINT(cppcoreguidelines-pro-type-member-init): startWalk sets it up
   if (!stream.startWalk(walk, start)) {
     return cleanBefore && !stream.ioError();
   }
+  whole = true;  // until a header is cut short
   for (long i = 0; i < maxRecords; ++i) {
     const std::int64_t headerAt = walk.windowStart + walk.recordAt;
     const unsigned char* header = stream.header(walk);
     if (header == nullptr) {
+      whole = false;
       break;
     }
     TrackRecord record{};
@@ -59,3 +64,5 @@ void TrackIndexCache::clear() {
   }
   next = 0;
 }
+
+}  // namespace d88image

@@ -16,6 +16,8 @@
 
 #include "d88_stream.h"
 
+namespace d88image {
+
 struct TrackRecord {
   std::int64_t headerAt;  // file offset of the record's header
   unsigned char id[4];    // C, H, R, N
@@ -35,10 +37,14 @@ class TrackIndex {
 
   std::int64_t start() const { return first; }
   const std::vector<TrackRecord>& records() const { return found; }
+  // Whether the walk ended as the track says (after the record at position
+  // count-1) or at maxRecords, rather than at a header cut short.
+  bool complete() const { return whole; }
 
  private:
   std::int64_t first = -1;
   std::vector<TrackRecord> found;
+  bool whole = false;
 };
 
 // The indexes of the last few tracks walked on the selected disk. The job
@@ -60,5 +66,7 @@ class TrackIndexCache {
   bool kept[kSlots] = {};
   int next = 0;
 };
+
+}  // namespace d88image
 
 #endif  // D88CUT_IMAGE_D88_TRACK_INDEX_H

@@ -6,11 +6,16 @@
 #include <cstring>
 #include <filesystem>
 
+#include <d88image/d88_image.h>
+
 #include "d88_builder.h"
-#include "d88_image.h"
 #include "scratch.h"
 
 namespace {
+
+using d88image::D88Image;
+using d88image::readLe16;
+using d88image::readLe32;
 
 using d88::Bytes;
 using d88::Disk;

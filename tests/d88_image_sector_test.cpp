@@ -8,8 +8,10 @@
 #include <optional>
 #include <utility>
 
+#include <d88image/d88_image.h>
+
 #include "d88_builder.h"
-#include "d88_image.h"
+#include "d88_stream.h"
 #include "scratch.h"
 
 #ifndef _WIN32
@@ -19,6 +21,9 @@
 #endif
 
 namespace {
+
+using d88image::D88Image;
+using d88image::D88Stream;
 
 using d88::Bytes;
 using d88::Disk;

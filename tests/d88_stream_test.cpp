@@ -6,12 +6,16 @@
 #include <cstring>
 #include <string>
 
+#include <d88image/d88_image.h>
+
 #include "d88_builder.h"
-#include "d88_image.h"
 #include "d88_stream.h"
 #include "scratch.h"
 
 namespace {
+
+using d88image::D88Stream;
+using d88image::readLe16;
 
 using d88::Bytes;
 

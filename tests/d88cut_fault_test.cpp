@@ -4,14 +4,17 @@
 
 #include <vector>
 
+#include <d88image/d88_image.h>
+
 #include "catalogue_expectations.h"
 #include "d88_builder.h"
-#include "d88_image.h"
 #include "in_process.h"
 #include "scratch.h"
 #include "tool_texts.h"
 
 namespace {
+
+using d88image::D88Image;
 
 using d88::Bytes;
 using d88::Disk;

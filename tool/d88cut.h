@@ -4,7 +4,9 @@
 #ifndef D88CUT_TOOL_D88CUT_H
 #define D88CUT_TOOL_D88CUT_H
 
-#include "d88_image.h"
+#include <d88image/d88_image.h>
+
+using d88image::D88Image;
 
 // The one image reader of a run: open from the image argument until process
 // exit (with --list, each image in turn).

@@ -5,7 +5,9 @@
 #ifndef D88CUT_TOOL_MARKED_SECTORS_H
 #define D88CUT_TOOL_MARKED_SECTORS_H
 
-#include "d88_image.h"
+#include <d88image/d88_image.h>
+
+using d88image::D88Image;
 
 struct MarkedSectors {
   int count = 0;

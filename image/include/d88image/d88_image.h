@@ -1,4 +1,5 @@
-// D88Image: a reader of D88 floppy-disk image files.
+// D88Image: a reader of D88 floppy-disk image files, in namespace d88image.
+// docs/d88image.3 is its reference: every call, its results and bounds.
 //
 // A D88 file holds one or more disk images stored back to back with no gap:
 // the first starts at file offset 0, each further one where the one before it
@@ -62,20 +63,30 @@
 // Each disk is read as a file of its own: every walk and every read of the
 // selected disk stops at diskBase + diskSize, as if the file ended there.
 //
-// The reader keeps no data of its own beyond the selected disk's header
-// fields, its track table and the record fields of the last few tracks
-// walked (TrackIndex), and the stream's cache of the file's bytes (up to
-// 64 KiB, in place of the C library's buffer): every sector's data is read
-// from the stream into the caller's buffer. It never reads or writes outside
-// the buffers it is given, whatever the bytes of the file.
-#ifndef D88CUT_IMAGE_D88_IMAGE_H
-#define D88CUT_IMAGE_D88_IMAGE_H
+// The reader keeps no data of its own beyond each disk's header fields, the
+// selected disk's track table, the record fields of the last few tracks
+// walked, and the stream's cache of the file's bytes (up to 64 KiB, in place
+// of the C library's buffer): every sector's data is read from the stream
+// into the caller's buffer. It never reads or writes outside the buffers it
+// is given, whatever the bytes of the file.
+//
+// One object is used by one thread at a time; objects share nothing, so
+// threads may each read with their own.
+#ifndef D88IMAGE_D88_IMAGE_H
+#define D88IMAGE_D88_IMAGE_H
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdio>
 
-#include "d88_stream.h"
-#include "d88_track_index.h"
+namespace d88image {
+
+// The reader's workings (the stream, the track index), defined in the
+// library's own sources only.
+class D88Stream;
+class TrackIndex;
+class TrackIndexCache;
+struct TrackRecord;
 
 // The unsigned 16-bit little-endian value at p[0..1]. (Inline: every
 // record header of a walk has two.)
@@ -90,12 +101,12 @@ class D88Image {
   static constexpr int kMaxDisks = 64;
   static constexpr int kTrackCount = 164;
   static constexpr int kDiskHeaderSize = 0x2B0;
-  static constexpr int kSectorHeaderSize = D88Stream::kRecordHeaderSize;
+  static constexpr int kSectorHeaderSize = 16;
   static constexpr int kNameLength = 16;
   // The sector count field cannot describe more records than this.
   static constexpr long kMaxRecords = 65535;
   // What the reads of one opened file may cost, shared by its disks (see
-  // D88Stream::setBudget): 1 GiB read, or fewer bytes and some seeks. The
+  // setCostBudget): 1 GiB read, or fewer bytes and some seeks. The
   // whole of a real file of 64 disks, read track by track, costs a fraction
   // of it; a crafted one meets it in well under a second of CPU.
   static constexpr std::int64_t kCostBudget = std::int64_t{1} << 30;
@@ -128,6 +139,30 @@ class D88Image {
     int dataSize;
   };
 
+  // What a call of the general reader (diskInfo, trackTableEntry,
+  // readTrackRecords with a first record, readRecordData) found.
+  enum class Status {
+    kFound,     // all that was asked for is stored
+    kNotFound,  // no such disk, track or record: nothing is stored
+    kShort,     // found, but the file, the disk or the cost budget ends inside
+                // it: what comes before that end is stored
+    kIoError,   // ioError() is set: a seek or read failed (this call or an
+                // earlier one not cleared); what was read before is stored
+  };
+  struct Result {
+    Status status;
+    int length;  // the bytes or records stored
+  };
+
+  // One disk's header fields, as the scan read them.
+  struct DiskInfo {
+    std::int64_t offset;  // of the disk's header in the file
+    int size;             // the disk size field, as stored (signed)
+    int media;            // 0x1B
+    int writeProtect;     // 0x1A
+    char name[kNameLength + 1];
+  };
+
   D88Image();
   ~D88Image();
   D88Image(const D88Image&) = delete;
@@ -147,7 +182,7 @@ class D88Image {
   // The open file (for fstat of its descriptor: which file the image is,
   // whatever its path names by now); null when none is open. Not for
   // reading or seeking.
-  std::FILE* openFile() const { return stream.openFile(); }
+  std::FILE* openFile() const;
 
   int diskCount() const { return count; }
   // Whether the file holds a further whole disk header after the
@@ -156,6 +191,10 @@ class D88Image {
   // The file's length in bytes, -1 if the system cannot tell.
   std::int64_t fileSize();
   int currentDisk() const { return current; }
+  // The header fields of disk `index` (0-based, in file order), without
+  // selecting it: kFound, or kNotFound (and *info untouched) outside
+  // 0..diskCount()-1.
+  Status diskInfo(int index, DiskInfo* info) const;
 
   // Makes disk `index` (0-based, in file order) the selected disk: loads its
   // header and track table. False without a stream (nothing changes), or
@@ -185,6 +224,10 @@ class D88Image {
   // How many of the 164 entries the selected disk's table holds (fewer
   // where tracks begin inside the header); 0 without a selection.
   int trackTableEntries() const { return current >= 0 ? tableEntries : 0; }
+  // The selected disk's track-table entry `track` as stored, read as
+  // readLe32 reads it, also past where the table ends: kFound, or kNotFound
+  // (and *entry untouched) without a selection or outside 0..163.
+  Status trackTableEntry(int track, std::int32_t* entry) const;
 
   // Reads the data of sector (c, h, r, n) in track index `track`, at most
   // maxLength bytes, into buffer. Returns the bytes delivered: the sector's
@@ -211,8 +254,26 @@ class D88Image {
   int readTrackIds(int track, unsigned char* buffer, int length);
 
   // The records of the track, in order, as readTrackIds walks them: at most
-  // maxRecords (and kMaxRecords). Returns how many were stored.
+  // maxRecords (and kMaxRecords), walked no further. Returns how many were
+  // stored; the call below says more.
   int readTrackRecords(int track, SectorRecord* records, int maxRecords);
+
+  // The records of the track from position `first` (0-based, in file
+  // order) on, at most maxRecords, into records[0..]. The walk is the one
+  // readSector's lookups use, kept for the next calls. kFound: the records
+  // up to where the track ends (after the record at position count-1, or
+  // after kMaxRecords) or as many as fit; kShort: the walk met a header cut
+  // short (by the file, the disk or the budget) and the records before it
+  // are stored; kNotFound: no usable track, or `first` outside the records.
+  Result readTrackRecords(int track, int first, SectorRecord* records, int maxRecords);
+
+  // The data of the record at position `record` of the track (as
+  // readTrackRecords numbers them, whatever its ID: duplicate IDs and
+  // count fields of 0 included), at most maxLength bytes. kFound: its data
+  // size or maxLength bytes, whichever is smaller; kShort: fewer, where the
+  // file, the disk or the budget ends inside the data (none for the record
+  // whose header it cuts); kNotFound: no such record.
+  Result readRecordData(int track, int record, unsigned char* buffer, int maxLength);
 
   // The record of sector (c, h, r, n) in track index `track`, found as
   // readSector finds it; false (and *record untouched) when it is not found.
@@ -221,19 +282,20 @@ class D88Image {
   // Whether the reads of this file have cost kCostBudget (or the budget
   // set since it was opened): every read then finds nothing, as at the end
   // of the file, and the caller may say that it stopped at the bound.
-  bool budgetReached() const { return stream.budgetReached(); }
-  // Sets the budget of the file open now to `units` more from here on, in
-  // D88Stream's units; a caller that reads more than a file's worth may
-  // want another bound.
-  void setCostBudget(std::int64_t units) { stream.setBudget(units); }
+  bool budgetReached() const;
+  // Sets the budget of the file open now to `units` more from here on; a
+  // caller that reads more than a file's worth may want another bound. Its
+  // units: each byte a read asks for costs 1, each seek that moves the
+  // stream 16,384, each record header a walk looks at 32.
+  void setCostBudget(std::int64_t units);
 
   // Whether a seek or read failed since the last clear (the image could not
   // be read, as against ending early), and the system's words for the first
   // such failure. A failed read delivers fewer bytes as the end of the file
   // does; only this tells the two apart.
-  bool ioError() const { return stream.ioError(); }
-  const char* ioErrorReason() const { return stream.ioErrorReason(); }
-  void clearIoError() { stream.clearIoError(); }
+  bool ioError() const;
+  const char* ioErrorReason() const;
+  void clearIoError();
 
  private:
   void clearDisks();
@@ -245,13 +307,26 @@ class D88Image {
   // Reads the data of `record` (null: nothing), at most maxLength bytes.
   int readData(const TrackRecord* record, unsigned char* buffer, int maxLength);
   std::int64_t trackStart(int track) const;
+  Result finish(Status status, int length) const;
 
-  D88Stream stream;
-  TrackIndexCache indexes;  // of the selected disk
+  // The stream, the track indexes, each disk's header fields and the
+  // selected disk's table as stored live in storage of a fixed size inside
+  // the object, not behind a pointer to the heap (a pimpl): the tool's one
+  // static reader costs no allocation when it starts, a caller may put one
+  // anywhere, and the workings can change (as long as they fit, which
+  // d88_image.cpp checks at compile time) without a change to this header.
+  // Only the kept walks' record lists grow on the heap, as they did.
+  // stream, indexes and listed refer into the storage.
+  struct Internals;
+  static constexpr std::size_t kInternalsSize = 81920;
+  alignas(std::max_align_t) unsigned char internalsStorage[kInternalsSize];
+  Internals* internals;
+  D88Stream& stream;
+  TrackIndexCache& indexes;  // of the selected disk
   // The walk of readTrackIds and readTrackRecords, of their own (no further
   // than asked) and kept only so that its records' room is not made anew
   // for every track listed.
-  TrackIndex listed;
+  TrackIndex& listed;
   int current;
   int count;
   int firstSector;
@@ -271,4 +346,6 @@ class D88Image {
   char name[kNameLength + 1];
 };
 
-#endif  // D88CUT_IMAGE_D88_IMAGE_H
+}  // namespace d88image
+
+#endif  // D88IMAGE_D88_IMAGE_H
