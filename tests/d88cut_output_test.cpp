@@ -313,7 +313,8 @@ TEST(Output, NewFilesFollowTheUmaskAndReplacedOnesKeepOnlyTheirPermissionBits) {
     EXPECT_EQ(modeOf(s.work / "MA000"), c.expected);
     if (c.existing != 0 && (c.existing & 0200) == 0 && geteuid() != 0) {
       EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.err, d88::createErrorText("MA000", std::strerror(EACCES)));
+      EXPECT_EQ(run.err, d88::createErrorText("MA000", std::strerror(EACCES)) +
+                             d88::summaryText(22, 0, 0, 1));
       EXPECT_EQ(d88::readFile((s.work / "MA000").string()), old);
       expectCut(s.work, false, false, {"MA000"});
     } else {
