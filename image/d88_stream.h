@@ -75,9 +75,11 @@ class D88Stream {
   // What the stream's work has cost since it was opened: the bytes its
   // reads asked for, kSeekCost for each seek that moved it, kRecordCost for
   // each record header a walk looked at. Once it reaches the budget, every
-  // seek and read (readAt's excepted: a file's headers are a few) behaves as
-  // at the end of the file, with no I/O error: the bound on what any file
-  // can make the reader do, whatever its disks and tracks hold.
+  // seek, read and cache fill (readAt's excepted: a file's headers are a
+  // few) behaves as at the end of the file, with no I/O error: the bound on
+  // what any file can make the reader do, whatever its disks and tracks
+  // hold. A walk still steps through the headers the cache or its window
+  // already holds: that costs no I/O, and the cache is bounded.
   static constexpr std::int64_t kSeekCost = 16384;
   static constexpr std::int64_t kRecordCost = 32;
   // From now on, `units` more (kNoLimit: no bound).

@@ -229,12 +229,14 @@ TEST(MarkedSectors, AreNamedPerFileAndCutAsTheImageHoldsThem) {
 #ifndef _WIN32
 // A header the scan read that can no longer be read in full (the file
 // changed in between; here every read of a header after the scan's two
-// gives nothing): --list says so with status 1, the cut says so and counts
-// no disk as examined.
+// gives nothing): --list says so with status 1, the path escaped as in its
+// other lines, the cut says so and counts no disk as examined.
 TEST(ChangedImage, AHeaderThatCannotBeReadAgainIsTold) {
   if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
   d88::ScratchDir dir;
-  const std::string image = dir.put("b.d88", d88::demoDiskB().build());
+  const std::string image = dir.put("b\x1b[2J.d88", d88::demoDiskB().build());
+  std::string shown = image;
+  shown.replace(shown.find('\x1b'), 1, "\\x1b");
   const auto underStrace = [&](std::vector<std::string> args) {
     std::vector<std::string> all = {
         "-o",           "/dev/null",     "-P", image,
@@ -247,12 +249,14 @@ TEST(ChangedImage, AHeaderThatCannotBeReadAgainIsTold) {
   };
   const d88::RunResult list = underStrace({"--list", image});
   EXPECT_EQ(list.status, 1);
-  EXPECT_EQ(list.out, image + ": " + std::to_string(fs::file_size(image)) + " bytes, 1 disk\n");
-  EXPECT_EQ(list.err, d88::imageChangedText(image, 1));
+  EXPECT_EQ(list.out, shown + ": " + std::to_string(fs::file_size(image)) + " bytes, 1 disk\n");
+  EXPECT_EQ(list.err, d88::imageChangedText(shown, 1));
   const d88::RunResult cut = underStrace({image});
   EXPECT_EQ(cut.status, 0);
   EXPECT_EQ(cut.out, "");
-  EXPECT_EQ(cut.err, d88::imageChangedText(image, 1) + d88::notFoundText(image, 0));
+  const std::string quoted = "'" + image + "'";  // as the hint gives it to the shell
+  EXPECT_EQ(cut.err, d88::imageChangedText(image, 1) +
+                         d88::notFoundText(quoted, 0).replace(0, quoted.size(), image));
 }
 #endif
 

@@ -387,6 +387,18 @@ TEST(Output, AFileTheUserMayNotWriteIsNotReplaced) {
   expectCut(s.work, false, false, {"VIZIVE"});
 }
 
+// The file `f` of `dir` is the old one (the inverted image's) when there
+// were old files, and absent otherwise: what a run that did not write it
+// leaves.
+void expectOldOrAbsent(const fs::path& dir, const d88::ExpectedFile& f, bool withOldFiles) {
+  if (withOldFiles) {
+    EXPECT_EQ(d88::firstDifference(expected(f, true), d88::readFile((dir / f.name).string())), "")
+        << f.name;
+  } else {
+    EXPECT_FALSE(fs::exists(dir / f.name)) << f.name;
+  }
+}
+
 TEST(Output, AKilledRunLeavesOldOrCompleteFilesAndOneTemporaryAtMost) {
   if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
   Workspace s;
@@ -420,13 +432,7 @@ TEST(Output, AKilledRunLeavesOldOrCompleteFilesAndOneTemporaryAtMost) {
       past = past || f.name == "BACKUP";
       if (!past) continue;
       notNew.push_back(f.name);
-      if (withOldFiles) {
-        EXPECT_EQ(
-            d88::firstDifference(expected(f, true), d88::readFile((s.work / f.name).string())), "")
-            << f.name;
-      } else {
-        EXPECT_FALSE(fs::exists(s.work / f.name)) << f.name;
-      }
+      expectOldOrAbsent(s.work, f, withOldFiles);
     }
     expectCut(s.work, false, false, notNew, temporaryNames);
     for (const std::string& t : temporaryNames) fs::remove(s.work / t);
@@ -457,13 +463,7 @@ TEST(Output, AFilePastTheSizeLimitIsAWriteErrorAndTheRestAreCut) {
       if (d88::expectedBytes(f).size() <= 2048) continue;
       tooLarge.push_back(f.name);
       told += d88::writeErrorText(f.name, std::strerror(EFBIG));
-      if (withOldFiles) {
-        EXPECT_EQ(
-            d88::firstDifference(expected(f, true), d88::readFile((s.work / f.name).string())), "")
-            << f.name;
-      } else {
-        EXPECT_FALSE(fs::exists(s.work / f.name)) << f.name;
-      }
+      expectOldOrAbsent(s.work, f, withOldFiles);
     }
     EXPECT_EQ(tooLarge.size(), 20U);  // MA000 to MB009
     EXPECT_EQ(run.err, told + d88::summaryText(3, 0, 0, 20));

@@ -222,7 +222,7 @@ bool listImage(const char* path) {
     if (!image.selectDisk(i)) {
       if (image.ioError()) break;
       // The header the scan read is no longer there in full.
-      tell(kImageChangedMessage, path, i + 1);
+      tell(kImageChangedMessage, shownPath.c_str(), i + 1);
       return false;
     }
     int tracks = 0;

@@ -280,8 +280,10 @@ class D88Image {
   bool findSectorRecord(int track, int c, int h, int r, int n, SectorRecord* record);
 
   // Whether the reads of this file have cost kCostBudget (or the budget
-  // set since it was opened): every read then finds nothing, as at the end
-  // of the file, and the caller may say that it stopped at the bound.
+  // set since it was opened): nothing more is then fetched from the file
+  // (a walk still steps through the record headers the cache holds, and the
+  // disk headers are read apart), and the caller may say that it stopped at
+  // the bound.
   bool budgetReached() const;
   // Sets the budget of the file open now to `units` more from here on; a
   // caller that reads more than a file's worth may want another bound. Its
