@@ -319,27 +319,31 @@ TEST_F(RecordTest, TheBudgetMakesThemShort) {
 }
 
 #ifndef _WIN32
-// A FIFO is refused at its open (no writer is waited for, nothing is
-// read): the I/O error is set, and every reading call says so, whatever it
-// would have found, until it is cleared.
+// A FIFO, and a device that would answer a positioned read with zeros
+// (/dev/zero), are refused at their open (no writer is waited for, nothing
+// is read, not even the scan's headers): the I/O error is set, and every
+// reading call says so, whatever it would have found, until it is cleared.
 TEST(IoError, EveryReadingCallSaysSoUntilCleared) {
   d88::ScratchDir dir;
   const std::string fifo = (dir.path() / "pipe.d88").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  D88Image image;
-  ASSERT_TRUE(image.open(fifo.c_str()));
-  ASSERT_TRUE(image.ioError());
-  EXPECT_EQ(image.diskCount(), 0);
-  D88Image::DiskInfo info{};
-  EXPECT_EQ(image.diskInfo(0, &info), Status::kNotFound);  // no disk was scanned
-  EXPECT_FALSE(image.selectDisk(0));
-  D88Image::SectorRecord records[1];
-  unsigned char buffer[256];
-  EXPECT_EQ(image.readTrackRecords(0, 0, records, 1).status, Status::kIoError);
-  EXPECT_EQ(image.readRecordData(0, 0, buffer, 256).status, Status::kIoError);
-  image.clearIoError();
-  EXPECT_EQ(image.readTrackRecords(0, 0, records, 1).status, Status::kNotFound);
-  EXPECT_EQ(image.readRecordData(0, 0, buffer, 256).status, Status::kNotFound);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    D88Image image;
+    ASSERT_TRUE(image.open(path.c_str()));
+    ASSERT_TRUE(image.ioError());
+    EXPECT_EQ(image.diskCount(), 0);
+    D88Image::DiskInfo info{};
+    EXPECT_EQ(image.diskInfo(0, &info), Status::kNotFound);  // no disk was scanned
+    EXPECT_FALSE(image.selectDisk(0));
+    D88Image::SectorRecord records[1];
+    unsigned char buffer[256];
+    EXPECT_EQ(image.readTrackRecords(0, 0, records, 1).status, Status::kIoError);
+    EXPECT_EQ(image.readRecordData(0, 0, buffer, 256).status, Status::kIoError);
+    image.clearIoError();
+    EXPECT_EQ(image.readTrackRecords(0, 0, records, 1).status, Status::kNotFound);
+    EXPECT_EQ(image.readRecordData(0, 0, buffer, 256).status, Status::kNotFound);
+  }
 }
 #endif
 

@@ -87,6 +87,27 @@ TEST(Stream, ReadingADirectoryIsAnIoError) {
 #endif
 }
 
+// A character device is never read, by any of the stream's reads: /dev/zero
+// would answer a positioned read with zeros that look like a disk header.
+TEST(Stream, ADeviceIsNeverRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no /dev/zero here (NUL is refused by the Windows tests)";
+#else
+  D88Stream stream;
+  ASSERT_TRUE(stream.open("/dev/zero"));
+  ASSERT_TRUE(stream.ioError());
+  stream.clearIoError();
+  unsigned char buffer[16] = {1};
+  EXPECT_EQ(stream.readAt(0, buffer, 16), 0);
+  EXPECT_TRUE(stream.ioError());
+  EXPECT_STREQ(stream.ioErrorReason(), std::strerror(ESPIPE));
+  stream.clearIoError();
+  EXPECT_FALSE(stream.seekTo(0));
+  EXPECT_EQ(stream.readSome(buffer, 16), 0);
+  EXPECT_EQ(buffer[0], 1);  // nothing was delivered
+#endif
+}
+
 #ifdef __linux__
 // A stream over bytes in memory whose reads fail with EIO once the read
 // position reaches `failAt`, until `failing` is cleared; it counts seeks.
