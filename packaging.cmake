@@ -55,8 +55,12 @@ else()
   install(FILES ${generated}/changelog.gz docs/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
           COMPONENT tool)
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tool)
-  install(FILES docs/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-          RENAME d88cut COMPONENT tool)
+  if(D88CUT_STATIC)
+    # A static build says why it is static (a package built from the
+    # default, dynamic build needs no such word).
+    install(FILES docs/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+            RENAME d88cut COMPONENT tool)
+  endif()
 endif()
 
 # The reader as a library.
