@@ -1,9 +1,28 @@
-# Makes the table the tool decodes Shift_JIS disk names with: for every
-# two-byte code of code page 932 (lead 0x81-0x9F or 0xE0-0xFC, trail
-# 0x40-0xFC), the Unicode character it stands for, or 0 where it stands for
-# none the tool shows. The characters come from iconv on the build's host,
-# as the texts of messages.cmake do, so no table is typed in by hand.
-# Run as: cmake -DOUTPUT=shift_jis_table.h -DICONV=iconv -DSCRATCH=dir -P shift_jis_table.cmake
+# Makes the table the tool decodes Shift_JIS disk names with, and the
+# message generator encodes its texts with (tool/shift_jis_table.h, kept in
+# the repository): for every two-byte code of code page 932 (lead 0x81-0x9F
+# or 0xE0-0xFC, trail 0x40-0xFC), the Unicode character it stands for, or 0
+# where it stands for none the tool shows. The characters come from iconv,
+# so no table is typed in by hand; no build runs this.
+# Remake the table:
+#   cmake -DOUTPUT=tool/shift_jis_table.h -DSCRATCH=/tmp -P cmake/shift_jis_table.cmake
+# Check it against this host's iconv (the test shift_jis_table):
+#   cmake -DCHECK=tool/shift_jis_table.h -DSCRATCH=dir -P cmake/shift_jis_table.cmake
+# prints "SKIP: ..." and changes nothing where iconv has no code page 932.
+if(DEFINED CHECK)
+  set(OUTPUT "${SCRATCH}/shift_jis_table.h")
+endif()
+find_program(ICONV iconv)
+if(NOT ICONV)
+  message("SKIP: no iconv program on this host")
+  return()
+endif()
+execute_process(COMMAND "${ICONV}" -f CP932 -t UTF-8 INPUT_FILE "${CMAKE_CURRENT_LIST_FILE}"
+                OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE no_cp932)
+if(no_cp932)
+  message("SKIP: this host's iconv has no code page 932 (CP932)")
+  return()
+endif()
 
 # Every code on a line of its own. iconv -c drops what it cannot convert,
 # so each line of its answer holds one character, or none for a code that
@@ -69,10 +88,20 @@ if(NOT entries EQUAL 11340)
 endif()
 
 set(header "// Made by cmake/shift_jis_table.cmake with iconv: do not edit.\n")
+string(APPEND header "// The Unicode character of each two-byte code of code page 932, 0 for none\n")
+string(APPEND header "// shown; the test shift_jis_table checks it against iconv.\n")
 string(APPEND header "#ifndef D88CUT_TOOL_SHIFT_JIS_TABLE_H\n#define D88CUT_TOOL_SHIFT_JIS_TABLE_H\n\n")
 string(APPEND header "// Index: (lead - 0x81, or lead - 0xE0 + 31) * 189 + trail - 0x40.\n")
-string(APPEND header "constexpr unsigned short kShiftJisTable[11340] = {${body}\n};\n\n")
+string(APPEND header "// clang-format off\n")
+string(APPEND header "constexpr unsigned short kShiftJisTable[11340] = {${body}\n};\n")
+string(APPEND header "// clang-format on\n\n")
 string(APPEND header "#endif  // D88CUT_TOOL_SHIFT_JIS_TABLE_H\n")
-file(WRITE "${OUTPUT}.new" "${header}")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${OUTPUT}.new" "${OUTPUT}")
-file(REMOVE "${OUTPUT}.new")
+file(WRITE "${OUTPUT}" "${header}")
+if(DEFINED CHECK)
+  file(READ "${CHECK}" committed)
+  if(NOT committed STREQUAL header)
+    message(FATAL_ERROR "${CHECK} differs from iconv's code page 932: remake it "
+                        "(cmake -DOUTPUT=${CHECK} -DSCRATCH=/tmp -P ${CMAKE_CURRENT_LIST_FILE})")
+  endif()
+  message("${CHECK}: the same as iconv's code page 932")
+endif()

@@ -224,7 +224,7 @@ int runD88cut(int argc, char* argv[]) {
       tell(kUsageMessage, program);
       return 1;
     case Options::Action::kOptionError:
-      tell(*options.error, program, options.errorArgument.c_str(), options.errorOption.c_str());
+      tellOptionError(options, program);
       tell(kTryHelpMessage, program);
       return 1;
     case Options::Action::kHelp:

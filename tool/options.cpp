@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "messages.h"
+#include "report.h"
 
 namespace {
 
@@ -54,9 +55,22 @@ int matchesOf(const char* argument) {
 
 bool isLong(const char* argument) { return std::strncmp(argument, "--", 2) == 0; }
 
-void setError(Options* options, const Text& text, std::string argument, std::string option = "") {
+void setError(Options* options, const Message<const char*>& message) {
   options->action = Options::Action::kOptionError;
-  options->error = &text;
+  options->error = &message;
+}
+
+void setError(Options* options, const Message<const char*, const char*>& message,
+              std::string argument) {
+  options->action = Options::Action::kOptionError;
+  options->errorOnArgument = &message;
+  options->errorArgument = std::move(argument);
+}
+
+void setError(Options* options, const Message<const char*, const char*, const char*>& message,
+              std::string argument, std::string option) {
+  options->action = Options::Action::kOptionError;
+  options->errorOnOption = &message;
   options->errorArgument = std::move(argument);
   options->errorOption = std::move(option);
 }
@@ -172,7 +186,7 @@ Options parseOptions(int argc, char* argv[]) {
     if (!anyOption) {
       options.action = Options::Action::kUsageError;
     } else if (options.images.empty()) {
-      setError(&options, kMissingOperandMessage, "");
+      setError(&options, kMissingOperandMessage);
     } else {
       setError(&options, kExtraOperandMessage, options.images[1]);
     }
@@ -180,4 +194,15 @@ Options parseOptions(int argc, char* argv[]) {
   }
   options.action = list ? Options::Action::kList : Options::Action::kCut;
   return options;
+}
+
+void tellOptionError(const Options& options, const char* program) {
+  if (options.errorOnOption != nullptr) {
+    tell(*options.errorOnOption, program, options.errorArgument.c_str(),
+         options.errorOption.c_str());
+  } else if (options.errorOnArgument != nullptr) {
+    tell(*options.errorOnArgument, program, options.errorArgument.c_str());
+  } else if (options.error != nullptr) {
+    tell(*options.error, program);
+  }
 }

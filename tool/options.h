@@ -19,12 +19,17 @@ struct Options {
   int disk = 0;                     // --disk N: look at disk N (from 1) only; 0 if not given
   Encoding encoding = Encoding::kLocale;
   std::vector<const char*> images;
-  // kOptionError: the text that gives the reason (its arguments the
-  // program's name, then these two), followed by a pointer to --help.
-  const Text* error = nullptr;
+  // kOptionError: the message that gives the reason, one of three shapes:
+  // the program's name; then errorArgument; then errorOption too.
+  const Message<const char*>* error = nullptr;
+  const Message<const char*, const char*>* errorOnArgument = nullptr;
+  const Message<const char*, const char*, const char*>* errorOnOption = nullptr;
   std::string errorArgument;
   std::string errorOption;
 };
+
+// Writes the reason of a kOptionError to standard error, with `program`.
+void tellOptionError(const Options& options, const char* program);
 
 // Reads argv[1..argc-1] (and may reorder them, as getopt_long does). The
 // first of --help and --version met wins over what follows; an option

@@ -40,8 +40,10 @@ void vtell(const Text& text, std::va_list arguments) {
 
 }  // namespace
 
+namespace report_internal {
+
 // The texts are printf formats of the message table.
-void say(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
+void sayText(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list arguments;
   va_start(arguments, text);
   errno = 0;
@@ -51,20 +53,22 @@ void say(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
   va_end(arguments);
 }
 
-void tell(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
+void tellText(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list arguments;
   va_start(arguments, text);
   vtell(text, arguments);
   va_end(arguments);
 }
 
-void fail(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
+void failText(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list arguments;
   va_start(arguments, text);
   vtell(text, arguments);
   va_end(arguments);
   ++failureCount;
 }
+
+}  // namespace report_internal
 
 int failures() { return failureCount + (errorStreamFailed ? 1 : 0); }
 

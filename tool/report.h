@@ -6,15 +6,42 @@
 
 #include "text.h"
 
-// Writes a text of the table (a printf format, with its arguments) to
-// standard output.
-void say(Text text, ...);
+namespace report_internal {
+// The untyped cores of say, tell and fail: reached only through them, which
+// hold each call to the argument types of its message (by value: va_start
+// takes no reference).
+void sayText(Text text, ...);
+void tellText(Text text, ...);
+void failText(Text text, ...);
+// Args as they stand, but not deduced from a call: the message decides.
+template <typename T>
+struct Argument {
+  using Type = T;
+};
+}  // namespace report_internal
 
-// Writes a text to standard error, standard output flushed first so that a
-// log of both keeps their order.
-void tell(Text text, ...);
+// Writes a message of the table (a printf format, with its arguments) to
+// standard output.
+template <typename... Args>
+void say(const Message<Args...>& message,
+         typename report_internal::Argument<Args>::Type... arguments) {
+  report_internal::sayText(message.text, arguments...);
+}
+
+// Writes a message to standard error, standard output flushed first so
+// that a log of both keeps their order.
+template <typename... Args>
+void tell(const Message<Args...>& message,
+          typename report_internal::Argument<Args>::Type... arguments) {
+  report_internal::tellText(message.text, arguments...);
+}
+
 // The same, counted as a failure: the run ends with status 1.
-void fail(Text text, ...);
+template <typename... Args>
+void fail(const Message<Args...>& message,
+          typename report_internal::Argument<Args>::Type... arguments) {
+  report_internal::failText(message.text, arguments...);
+}
 
 // The failures so far; a failed write to standard error counts as one.
 int failures();
