@@ -40,9 +40,11 @@ TEST(MessageGenerator, ALineOfTwoFieldsHasNoEnglishForm) {
 TEST(MessageGenerator, TheTablesEscapesQuotesAndHexDigitsAfterACharacterPass) {
   // 表 then "A": the A must not join the escape of 表's last byte.
   EXPECT_EQ(printed(kEscapesMessage.text.shiftJis, 3, "s"),
-            "\"\x95\x5C" "A\"\t3\x8C\xC2, s\\%\n");
+            "\"\x95\x5C"
+            "A\"\t3\x8C\xC2, s\\%\n");
   EXPECT_EQ(printed(kEscapesMessage.text.utf8, 3, "s"),
-            "\"\xE8\xA1\xA8" "A\"\t3\xE5\x80\x8B, s\\%\n");
+            "\"\xE8\xA1\xA8"
+            "A\"\t3\xE5\x80\x8B, s\\%\n");
   EXPECT_EQ(printed(kEscapesMessage.text.english, 3, "s"), "\"A\"\t3, s\\%\n");
 }
 
@@ -50,9 +52,9 @@ TEST(MessageGenerator, ArgumentTypesComeFromTheConversions) {
   static_assert(std::is_same_v<decltype(kTrailBytesMessage), const Message<const char*>>);
   static_assert(std::is_same_v<decltype(kTwoFieldsMessage), const Message<>>);
   static_assert(std::is_same_v<decltype(kEscapesMessage), const Message<int, const char*>>);
-  static_assert(std::is_same_v<decltype(kTypesMessage),
-                               const Message<int, unsigned, long, std::size_t, int,
-                                             const char*, double>>);
+  static_assert(
+      std::is_same_v<decltype(kTypesMessage),
+                     const Message<int, unsigned, long, std::size_t, int, const char*, double>>);
   EXPECT_EQ(printed(kTypesMessage.text.utf8, -1, 2u, 3L, std::size_t{4}, 'c', "s", 1.5),
             "-1 2 3 4 c s  1.50");
 }
