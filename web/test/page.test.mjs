@@ -110,6 +110,10 @@ before(async () => {
     // Chromium's sandbox cannot start as root; the page is our own, on
     // loopback.
     args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
+    // A UTF-8 locale, whatever the test's own: in the C locale Chromium
+    // cannot take a file whose name is not ASCII (the image named in
+    // Japanese), and no result would ever appear.
+    env: { ...process.env, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8' },
   });
 });
 
