@@ -212,7 +212,7 @@ function newSection(title) {
 function runImage(section, name, message, started) {
   const size = message.kind === 'image' ? message.file.size : 0;
   if (size > LARGEST) {
-    const error = `it is ${size.toLocaleString('en')} bytes, more than the 2 GiB (${LARGEST.toLocaleString('en')} bytes) this page can read: use the d88cut command for it`;
+    const error = `it is ${size.toLocaleString('en')} bytes, more than the ${LARGEST.toLocaleString('en')} bytes (2 GiB) this page can read: use the d88cut command for it`;
     showResult(section, { name }, { error }, started);
     status.textContent = `${name}: not done.`;
     return;

@@ -708,7 +708,7 @@ describe("the page's robustness", () => {
       await pick(opened.page, [path]);
       const section = opened.page.locator('section.image');
       assert.equal(await section.getAttribute('data-state'), 'failed');
-      assert.match(await section.locator('.failed').textContent(), /it is 2,147,487,744 bytes, more than the 2 GiB/);
+      assert.match(await section.locator('.failed').textContent(), /it is 2,147,487,744 bytes, more than the 2,147,483,647 bytes \(2 GiB\) this page can read/);
       // The page goes on reading other images.
       await pick(opened.page, [image('disk-b')]);
       await checkImage(opened.page, image('disk-b'));
