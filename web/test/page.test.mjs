@@ -657,6 +657,8 @@ describe("the page's robustness", () => {
     try {
       assert.equal(await on.page.locator('p.noscript').count(), 0);
       assert.ok(await on.page.locator('#pick').isVisible());
+      // Any file can be picked: a zip, or an image under a name of its own.
+      assert.equal(await on.page.locator('#pick').getAttribute('accept'), null);
     } finally {
       await on.context.close();
     }
