@@ -53,23 +53,33 @@ function fail(reason) {
 function finish(data) {
   const job = running;
   running = null;
-  job.done(data);
-  next();
+  try {
+    job.done(data);
+  } finally {
+    // Whatever showing this result did, the images after it are read.
+    next();
+  }
 }
 
 function next() {
   if (running !== null || queue.length === 0) return;
   running = queue.shift();
+  running.start?.();
   worker ??= newWorker();
-  worker.postMessage(running.message);
+  try {
+    worker.postMessage(running.message);
+  } catch (error) {
+    fail(`the page could not hand the file to its worker (${error.message})`);
+  }
 }
 
 let nextId = 0;
 // Runs `message` (its id added) in the worker after every job before it;
-// `done` gets the worker's answer, or {error} when the worker failed.
-function enqueue(message, done) {
+// `start` is called as it starts, `done` with the worker's answer, or
+// {error} when the worker failed.
+function enqueue(message, done, start) {
   const id = nextId++;
-  queue.push({ id, message: { ...message, id }, done });
+  queue.push({ id, message: { ...message, id }, done, start });
   next();
 }
 
@@ -217,13 +227,18 @@ function runImage(section, name, message, started) {
     status.textContent = `${name}: not done.`;
     return;
   }
-  enqueue(message, (data) => {
-    if (!section.isConnected) return;
-    showResult(section, { name }, data, started);
-    status.textContent = `${name}: ${data.error ? 'not done' : 'done'}.`;
-  });
-  section.lastChild.textContent = 'Reading…';
-  status.textContent = `Reading ${name}…`;
+  enqueue(
+    message,
+    (data) => {
+      if (!section.isConnected) return;
+      showResult(section, { name }, data, started);
+      status.textContent = `${name}: ${data.error ? 'not done' : 'done'}.`;
+    },
+    () => {
+      section.lastChild.textContent = 'Reading…';
+      status.textContent = `Reading ${name}…`;
+    },
+  );
 }
 
 // A zip: its members named as disk images are taken as if picked, each
@@ -233,6 +248,10 @@ function runZip(section, file, started) {
     runImage(section, file.name, { kind: 'image', file }, started);
     return;
   }
+  const opening = () => {
+    section.lastChild.textContent = 'Opening the zip…';
+    status.textContent = `Opening ${file.name}…`;
+  };
   enqueue({ kind: 'zip', file }, (data) => {
     if (!section.isConnected) return;
     const heading = section.querySelector('h2');
@@ -263,8 +282,7 @@ function runZip(section, file, started) {
     });
     section.after(...members);
     if (count === 0) status.textContent = `${file.name}: done.`;
-  });
-  section.lastChild.textContent = 'Opening the zip…';
+  }, opening);
 }
 
 function take(files) {
