@@ -217,9 +217,10 @@ function zipMember(bytes, entry) {
   return data;
 }
 
-// The name the tool is given for a member: the last part of its path.
+// The name the tool is given for a member: the last part of its path (a
+// NUL, which no file name can hold, as "_").
 function memberName(path) {
-  const name = path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+  const name = path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1).replace(/\0/g, '_');
   return name === '' || name === '.' || name === '..' ? 'image.d88' : name;
 }
 
