@@ -152,7 +152,7 @@ function catalogueTable(result) {
   const head = element(
     'tr',
     {},
-    element('th', { scope: 'col', text: 'File (download)' }),
+    element('th', { scope: 'col', text: 'File' }),
     element('th', { scope: 'col', text: 'Length' }),
     element('th', { scope: 'col', text: 'From the disk' }),
     element('th', { scope: 'col', text: 'CRC-32' }),
@@ -163,7 +163,7 @@ function catalogueTable(result) {
     element(
       'table',
       { class: 'catalogue' },
-      element('caption', { text: 'The files of the disk' }),
+      element('caption', { text: 'The files of the disk (a name downloads its file)' }),
       element('thead', {}, head),
       body,
     ),
