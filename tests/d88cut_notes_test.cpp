@@ -254,9 +254,9 @@ TEST(ChangedImage, AHeaderThatCannotBeReadAgainIsTold) {
   const d88::RunResult cut = underStrace({image});
   EXPECT_EQ(cut.status, 0);
   EXPECT_EQ(cut.out, "");
-  const std::string quoted = "'" + image + "'";  // as the hint gives it to the shell
-  EXPECT_EQ(cut.err, d88::imageChangedText(image, 1) +
-                         d88::notFoundText(quoted, 0).replace(0, quoted.size(), image));
+  // The cut's standard error escapes the path as well, and gives no hint:
+  // the escaped form would not paste.
+  EXPECT_EQ(cut.err, d88::imageChangedText(shown, 1) + d88::notFoundLineText(shown, 0));
 }
 #endif
 

@@ -283,6 +283,10 @@ TEST(Options, DiskNumberPicksTheDiskToCut) {
   const std::string image = dir.put("abc.d88", abc);
   const std::string plainB = dir.put(
       "plain-b.d88", d88::concat({d88::formattedDisk(1, 2).build(), d88::demoDiskB().build()}));
+  const std::string junk = dir.put("junk.d88", Bytes(100, 'x'));
+  // The -C directory is made only when there is a catalogue to cut: not for
+  // DISK A, nor for a file with no disk of the set, whichever way the disk
+  // is chosen.
   const struct Case {
     std::vector<std::string> args;
     int status;
@@ -308,6 +312,8 @@ TEST(Options, DiskNumberPicksTheDiskToCut) {
        d88::recognisedText('B') + cuttingLines(d88::diskBFiles()),
        "",
        d88::diskBFiles()},
+      {{"-C", "out", junk}, 0, "", d88::notFoundText(junk, 0), {}},
+      {{"-C", "out", "--disk=1", junk}, 1, "", d88::noSuchDiskText(junk, 1, 0), {}},
   };
   for (const Case& c : cases) {
     std::string what;
@@ -317,12 +323,12 @@ TEST(Options, DiskNumberPicksTheDiskToCut) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, d88::consoleText(c.out));
     EXPECT_EQ(r.err, d88::consoleText(c.err));
-    if (c.status == 0) {
+    if (!c.files.empty()) {
       expectFiles(dir.path() / "out", c.files);
       EXPECT_EQ(entryCount(dir.path() / "out"), c.files.size());
       fs::remove_all(dir.path() / "out");
     }
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"abc.d88", "plain-b.d88"}));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"abc.d88", "junk.d88", "plain-b.d88"}));
   }
 }
 

@@ -2,13 +2,13 @@
 
 #include <getopt.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "ascii.h"
 #include "messages.h"
 
 namespace {
@@ -64,9 +64,7 @@ void setError(Options* options, const Text& text, std::string argument, std::str
 // "utf-8", "shift_jis" and their aliases, in any case.
 bool encodingNamed(const char* name, Encoding* encoding) {
   std::string plain;
-  for (const char* c = name; *c != '\0'; ++c) {
-    plain += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-  }
+  for (const char* c = name; *c != '\0'; ++c) plain += asciiLower(*c);
   if (plain == "utf-8" || plain == "utf8") {
     *encoding = Encoding::kUtf8;
     return true;
