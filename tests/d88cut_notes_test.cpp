@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,89 @@ Bytes overTheBound() {
     bytes[at + 15] = static_cast<std::uint8_t>((kSpacing - 16) >> 8);
   }
   return bytes;
+}
+
+// A disk of `records` sector headers 20,481 bytes apart on track 0 (every
+// table entry points at it), each with 65,535 sectors so that no count ends
+// the walk: its recognition alone costs the reads a seek per record.
+// Written sparse at `at` of `out`: only the headers are bytes of the file.
+std::int64_t putCostlyDisk(std::fstream& out, std::int64_t at, std::size_t records) {
+  constexpr std::size_t kSpacing = 20481;
+  Bytes header(0x2B0, 0);
+  const std::size_t size = 0x2B0 + kSpacing * records;
+  for (int track = 0; track < 164; ++track) putLe32(header, 0x20 + 4 * track, 0x2B0);
+  putLe32(header, 0x1C, static_cast<std::uint32_t>(size));
+  out.seekp(at);
+  out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  Bytes record(16, 0);
+  record[4] = record[5] = 0xFF;
+  record[14] = static_cast<std::uint8_t>((kSpacing - 16) & 0xFF);
+  record[15] = static_cast<std::uint8_t>((kSpacing - 16) >> 8);
+  for (std::size_t k = 0; k < records; ++k) {
+    out.seekp(at + static_cast<std::int64_t>(0x2B0 + k * kSpacing));
+    out.write(reinterpret_cast<const char*>(record.data()), 16);
+  }
+  return at + static_cast<std::int64_t>(size);
+}
+
+// When the reads reach their bound before a disk of the set is found, the
+// cut says so, naming the disk it stopped at, counts only the disks before
+// it as examined and ends with status 1; --disk still reaches the disk
+// after them.
+TEST(ReadBound, TheCutSaysWhereTheBoundStoppedIt) {
+  d88::ScratchDir dir;
+  const std::string path = (dir.path() / "costly.d88").string();
+  constexpr int kCostly = 20;
+  {
+    std::fstream out(path, std::ios::out | std::ios::binary);
+    std::int64_t at = 0;
+    for (int i = 0; i < kCostly; ++i) at = putCostlyDisk(out, at, 4096);
+    const Bytes b = d88::demoDiskB().build();
+    out.seekp(at);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    ASSERT_TRUE(out.good());
+  }
+  const d88::RunResult cut = d88::runTool(dir.path(), {path});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.out, "");
+  int stopped = 0;  // the disk the bound was met on: where the reader's costs put it
+  for (int k = 1; k <= kCostly; ++k) {
+    if (cut.err.rfind(d88::readBoundText(path, k), 0) == 0) stopped = k;
+  }
+  ASSERT_GT(stopped, 1) << cut.err;
+  EXPECT_EQ(cut.err, d88::consoleText(d88::readBoundText(path, stopped) +
+                                      d88::notFoundText(path, stopped - 1)));
+  const d88::RunResult chosen =
+      d88::runTool(dir.path(), {"--disk", std::to_string(kCostly + 1), "-C", "out", path});
+  EXPECT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_EQ(chosen.out.rfind(d88::kDiskBText, 0), 0u);
+}
+
+// --disk N past the 64 disks read, in a file with more disk headers: the
+// message says so rather than that there is no such disk.
+TEST(DiskLimit, ADiskPastTheSixtyFourthIsNamedAsSuch) {
+  d88::ScratchDir dir;
+  const Bytes one = d88::formattedDisk(1, 2).build();
+  std::vector<Bytes> disks(66, one);
+  const std::string more = dir.put("66.d88", d88::concat(disks));
+  disks.resize(3);
+  const std::string three = dir.put("3.d88", d88::concat(disks));
+  const struct Case {
+    std::string path;
+    int disk;
+    std::string err;
+  } cases[] = {
+      {more, 66, d88::pastDiskLimitText(more, 66)},
+      {more, 65, d88::pastDiskLimitText(more, 65)},
+      {more, 64, d88::notASetDiskText(more, 64)},
+      {three, 4, d88::noSuchDiskText(three, 4, 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.disk);
+    const d88::RunResult r = d88::runTool(dir.path(), {"--disk", std::to_string(c.disk), c.path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, d88::consoleText(c.err));
+  }
 }
 
 TEST(ListNotes, EachOddityHasItsNoteAndASoundImageNone) {

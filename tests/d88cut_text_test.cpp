@@ -311,3 +311,68 @@ TEST(Hint, ThePathPastesIntoTheShell) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+namespace {
+
+// Every message that names the image or the -C directory, on standard
+// error, shows it as --list does: no byte of it reaches the terminal raw, in
+// either encoding, and the hint is left out.
+TEST(Escaping, EveryMessageShowsThePathEscaped) {
+  d88::ScratchDir dir;
+  const std::string evil = "evil\x1b]2;PWNED\a\x9d-";  // 9D 2D: no character
+  const std::string shown = "evil\\x1b]2;PWNED\\x07\\x9d-";
+  const std::string b = dir.put(evil + "b.d88", d88::demoDiskB().build());
+  const std::string junk = dir.put(evil + "junk.d88", Bytes(100, 'x'));
+  const std::string plain = dir.put(evil + "plain.d88", d88::formattedDisk(1, 2).build());
+  const std::string missing = (dir.path() / (evil + "missing.d88")).string();
+  const std::string noParent = (dir.path() / "no" / evil).string();
+  const std::vector<std::string> strace = {
+      "strace", "-o",         "/dev/null", "-P", b, "-e", "trace=read", "-e",
+      "inject=read:error=EIO:when=12+"};
+  const struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    bool underStrace = false;
+  } cases[] = {
+      {"the open error", {missing}, 1},
+      {"not found", {junk}, 0},
+      {"no such disk", {"--disk=3", junk}, 1},
+      {"not a disk of the set", {"--disk=1", plain}, 1},
+      {"the -C directory", {"-C", noParent, b}, 1},
+      {"an operand too many", {b, junk}, 1},
+      {"an option's value", {"--encoding=" + evil, b}, 1},
+      {"a read error", {b}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.underStrace && !d88::onPath("strace")) continue;
+    for (const char* encoding : {"--encoding=shift_jis", "--encoding=utf-8"}) {
+      SCOPED_TRACE(encoding);
+      const fs::path work = dir.path() / "work";
+      fs::create_directory(work);
+      std::vector<std::string> args = {encoding};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      d88::RunResult r;
+      if (c.underStrace) {
+        std::vector<std::string> all(strace.begin() + 1, strace.end());
+        all.push_back(d88::toolPath());
+        all.insert(all.end(), args.begin(), args.end());
+        r = d88::runProgram(work, strace[0], all);
+      } else {
+        r = d88::runTool(work, args);
+      }
+      EXPECT_EQ(r.status, c.status) << r.err;
+      EXPECT_NE(r.err.find(shown), std::string::npos) << r.err;
+      for (const char raw : {'\x1b', '\a', '\x9d'}) {
+        EXPECT_EQ(r.err.find(raw), std::string::npos) << r.err;
+      }
+      EXPECT_EQ(r.err.find("--list"), std::string::npos) << r.err;
+      fs::remove_all(work);
+    }
+  }
+}
+
+}  // namespace
+#endif
