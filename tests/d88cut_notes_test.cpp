@@ -268,6 +268,17 @@ TEST(MarkedSectors, AreNamedPerFileAndCutAsTheImageHoldsThem) {
       {"a status without a name", {{11, 4, 0x44, 0}}, 1, "status 0x44"},
       {"the first reason met wins a tie", {{10, 13, 0xF0, 0}, {11, 1, 0xB0, 0}}, 2, "no data mark"},
       {"a marked sector in no file (track 0 R 5)", {{0, 5, 0xB0, 0x10}}, 0, ""},
+      // Status 0x10 and the mark say the same: one reason, 4 against 3.
+      {"deleted data by status and by mark outvote a third reason",
+       {{10, 13, 0x10, 0},
+        {10, 14, 0x10, 0},
+        {11, 1, 0, 0x10},
+        {11, 2, 0, 0x10},
+        {11, 3, 0xB0, 0},
+        {11, 4, 0xB0, 0},
+        {11, 5, 0xB0, 0}},
+       7,
+       "deleted data"},
   };
   const std::vector<d88::ExpectedFile> files = d88::diskBFiles();
   for (const Case& c : cases) {

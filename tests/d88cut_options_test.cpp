@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -495,3 +496,30 @@ TEST(List, TheDiskTheJobActsOnIsTheFirstOfTheSet) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+namespace {
+
+// Option values are matched in any case by ASCII rules, whatever the
+// locale: Turkish folds 'I' to a dotless i.
+TEST(Options, ValuesMatchInAnyCaseInEveryLocale) {
+  constexpr const char* kTurkish = "tr_TR.ISO-8859-9";
+  const char* was = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = was != nullptr ? was : "C";
+  const bool installed = std::setlocale(LC_CTYPE, kTurkish) != nullptr;
+  std::setlocale(LC_CTYPE, saved.c_str());
+  if (!installed) GTEST_SKIP() << kTurkish << " is not installed (localedef -i tr_TR -f ISO-8859-9)";
+  d88::ScratchDir dir;
+  d88::RunOptions options;
+  options.environment = {{"LC_ALL", kTurkish}};
+  for (const char* value : {"SHIFT_JIS", "SJIS", "Shift_JIS", "UTF-8", "utf-8", "CP932"}) {
+    SCOPED_TRACE(value);
+    const d88::RunResult r = d88::runProgram(
+        dir.path(), d88::toolPath(), {std::string("--encoding=") + value, "--version"}, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+}  // namespace
+#endif
