@@ -126,7 +126,7 @@ TEST(ReadBound, TheCutSaysWhereTheBoundStoppedIt) {
   }
   ASSERT_GT(stopped, 1) << cut.err;
   EXPECT_EQ(cut.err, d88::consoleText(d88::readBoundText(path, stopped) +
-                                      d88::notFoundText(path, stopped - 1)));
+                                      d88::notFoundText(path, stopped - 1, d88::toolPath())));
   const d88::RunResult chosen =
       d88::runTool(dir.path(), {"--disk", std::to_string(kCostly + 1), "-C", "out", path});
   EXPECT_EQ(chosen.status, 0) << chosen.err;

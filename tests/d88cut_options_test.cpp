@@ -313,7 +313,7 @@ TEST(Options, DiskNumberPicksTheDiskToCut) {
        d88::recognisedText('B') + cuttingLines(d88::diskBFiles()),
        "",
        d88::diskBFiles()},
-      {{"-C", "out", junk}, 0, "", d88::notFoundText(junk, 0), {}},
+      {{"-C", "out", junk}, 0, "", d88::notFoundText(junk, 0, d88::toolPath()), {}},
       {{"-C", "out", "--disk=1", junk}, 1, "", d88::noSuchDiskText(junk, 1, 0), {}},
   };
   for (const Case& c : cases) {

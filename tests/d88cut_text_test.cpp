@@ -288,15 +288,16 @@ TEST(Hint, ThePathPastesIntoTheShell) {
     }
     const std::string word = c.word;
     // The texts with "@" for the path, then the path and the word put in.
-    std::string expected = d88::notFoundText("@", 1);
+    std::string expected = d88::notFoundText("@", 1, d88::toolPath());
     if (c.utf8) expected = d88::utf8Text(expected);
     expected.replace(expected.rfind('@'), 1, word).replace(0, 1, c.name);
     EXPECT_EQ(r.err, d88::consoleText(expected));
 #ifndef _WIN32
     // Pasted into sh, the hint's command lists that very file.
-    const std::string hint = r.err.substr(r.err.find("d88cut --list "));
+    const std::string program = d88::toolPath();
+    const std::string hint = r.err.substr(r.err.find(program + " --list "));
     const std::string command =
-        d88::toolPath() + " " + encoding + hint.substr(6, hint.rfind(' ') - 6);
+        program + " " + encoding + hint.substr(program.size(), hint.rfind(' ') - program.size());
     for (const char* shell : {"sh", "zsh", "bash"}) {
       if (std::string(shell) != "sh" && !d88::onPath(shell)) continue;
       const d88::RunResult pasted = d88::runProgram(dir.path(), shell, {"-c", command});
@@ -314,6 +315,25 @@ TEST(Hint, ThePathPastesIntoTheShell) {
 
 #ifndef _WIN32
 namespace {
+
+// The hint names the program as it was started, quoted by the same rule as
+// the path, so that the whole command pastes.
+TEST(Hint, TheProgramsNameIsQuotedToo) {
+  d88::ScratchDir dir;
+  const fs::path tools = dir.path() / "my tools";
+  fs::create_directory(tools);
+  fs::create_symlink(d88::toolPath(), tools / "d88cut");
+  const std::string program = (tools / "d88cut").string();
+  const std::string image = dir.put("plain.d88", d88::formattedDisk(1, 2).build());
+  const d88::RunResult r = d88::runProgram(dir.path(), program, {image});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, d88::notFoundText(image, 1, "'" + program + "'"));
+  const std::string hint = r.err.substr(r.err.find('\'') );
+  const d88::RunResult pasted =
+      d88::runProgram(dir.path(), "sh", {"-c", hint.substr(0, hint.rfind(' '))});
+  EXPECT_EQ(pasted.status, 0) << pasted.err;
+  EXPECT_EQ(pasted.out.rfind(image + ": ", 0), 0u) << pasted.out;
+}
 
 // Every message that names the image or the -C directory, on standard
 // error, shows it as --list does: no byte of it reaches the terminal raw, in

@@ -77,18 +77,20 @@ inline std::string notFoundLineText(const std::string& image, int disks) {
          "B\x83X\x83N" +
          std::to_string(disks) + "\x96\x87\x82\xf0\x92\xb2\x82\xd7\x82\xdc\x82\xb5\x82\xbd).\n";
 }
-// The hint "d88cut --list WORD で各ディスクの中身を確かめられます."
-inline std::string hintText(const std::string& word) {
-  return "d88cut --list " + word +
+// The hint "PROGRAM --list WORD で各ディスクの中身を確かめられます."
+inline std::string hintText(const std::string& word, const std::string& program = "d88cut") {
+  return program + " --list " + word +
          " \x82\xc5\x8a"
          "e\x83"
          "f\x83"
          "B\x83X\x83N\x82\xcc\x92\x86\x90g\x82\xf0\x8am\x82\xa9\x82\xdf\x82\xe7\x82\xea\x82\xdc\x82"
          "\xb7.\n";
 }
-// The two lines: not found, then the hint with the image as it is.
-inline std::string notFoundText(const std::string& image, int disks) {
-  return notFoundLineText(image, disks) + hintText(image);
+// The two lines: not found, then the hint with the image as it is (and
+// the program's name as the run was given it: the in-process runs' own).
+inline std::string notFoundText(const std::string& image, int disks,
+                                const std::string& program = "d88cut") {
+  return notFoundLineText(image, disks) + hintText(image, program);
 }
 
 // "IMAGE: 読み込み量の上限に達したため, ディスクN以降を調べられませんでした."

@@ -35,6 +35,7 @@ unsigned char cutBuffer[kCutBufferSize];
 struct CutRun {
   Workspace& work;
   const Options& options;
+  const char* program;    // argv[0]
   const char* path;       // the image, as given
   std::string shownPath;  // the same, as standard error shows it (printable.h)
   bool pathEscaped = false;
@@ -48,17 +49,22 @@ bool readFailed(CutRun& run) {
   return true;
 }
 
-// After "none of DISK A, B, C": the --list command for the image, when it
-// can be written so that it pastes. A path that begins with '-' would be
-// read back as options: "./" keeps it the same file ("-" alone is a file
-// name already).
+// After "none of DISK A, B, C": the --list command for the image, when the
+// program's name and the path can both be written so that they paste. A
+// path that begins with '-' would be read back as options: "./" keeps it
+// the same file ("-" alone is a file name already).
 void hint(const CutRun& run) {
-  if (run.pathEscaped) return;  // the escaped form names another file
+  bool programEscaped = false;
+  printablePath(run.program, argumentsAreUtf8(), &programEscaped);
+  if (run.pathEscaped || programEscaped) return;  // the escaped form names another file
   const char* path = run.path;
   const std::string plain =
       path[0] == '-' && path[1] != '\0' ? std::string("./") + path : std::string(path);
+  std::string program;
   std::string word;
-  if (shellWord(plain.c_str(), &word)) tell(kListHintMessage, word.c_str());
+  if (shellWord(run.program, &program) && shellWord(plain.c_str(), &word)) {
+    tell(kListHintMessage, program.c_str(), word.c_str());
+  }
 }
 
 // The disk the run cuts: the first of the set in file order, or the one
@@ -213,8 +219,8 @@ int finish(bool failed) {
 }
 
 // The job on one image: returns the exit status.
-int cutImage(Workspace& work, const Options& options) {
-  CutRun run{work, options, options.images.front(), std::string()};
+int cutImage(Workspace& work, const char* program, const Options& options) {
+  CutRun run{work, options, program, options.images.front(), std::string()};
   run.shownPath = printablePath(run.path, argumentsAreUtf8(), &run.pathEscaped);
   if (!work.image.open(run.path)) {
     const int reason = errno;
@@ -289,7 +295,7 @@ int runD88cut(int argc, char* argv[]) {
       break;
     }
     case Options::Action::kCut:
-      result = cutImage(work, options);
+      result = cutImage(work, program, options);
       break;
   }
   work.image.open(nullptr);
