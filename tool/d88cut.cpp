@@ -37,14 +37,16 @@ struct CutRun {
   const Options& options;
   const char* program;    // argv[0]
   const char* path;       // the image, as given
-  std::string shownPath;  // the same, as standard error shows it (printable.h)
-  bool pathEscaped = false;
 };
+
+// A path or a name as standard error shows it (printable.h): made only
+// when a message needs it.
+std::string shown(const char* path) { return printablePath(path, argumentsAreUtf8()); }
 
 // Reports a failed read of the image, if there is one, and clears it.
 bool readFailed(CutRun& run) {
   if (!run.work.image.ioError()) return false;
-  tell(kImageReadErrorMessage, run.shownPath.c_str(), run.work.image.ioErrorReason());
+  tell(kImageReadErrorMessage, shown(run.path).c_str(), run.work.image.ioErrorReason());
   run.work.image.clearIoError();
   return true;
 }
@@ -54,9 +56,11 @@ bool readFailed(CutRun& run) {
 // path that begins with '-' would be read back as options: "./" keeps it
 // the same file ("-" alone is a file name already).
 void hint(const CutRun& run) {
+  bool pathEscaped = false;
   bool programEscaped = false;
+  printablePath(run.path, argumentsAreUtf8(), &pathEscaped);
   printablePath(run.program, argumentsAreUtf8(), &programEscaped);
-  if (run.pathEscaped || programEscaped) return;  // the escaped form names another file
+  if (pathEscaped || programEscaped) return;  // the escaped form names another file
   const char* path = run.path;
   const std::string plain =
       path[0] == '-' && path[1] != '\0' ? std::string("./") + path : std::string(path);
@@ -86,9 +90,9 @@ Choice chooseDisk(CutRun& run) {
   }
   if (chosen > image.diskCount()) {
     if (image.moreDisks()) {
-      tell(kPastDiskLimitMessage, run.shownPath.c_str(), chosen);
+      tell(kPastDiskLimitMessage, shown(run.path).c_str(), chosen);
     } else {
-      tell(kNoSuchDiskMessage, run.shownPath.c_str(), chosen, image.diskCount());
+      tell(kNoSuchDiskMessage, shown(run.path).c_str(), chosen, image.diskCount());
     }
     choice.failed = true;
     return choice;
@@ -104,7 +108,7 @@ Choice chooseDisk(CutRun& run) {
       }
       // The header the scan read is no longer there in full: the disks
       // after it are not looked at, and the note counts those that were.
-      tell(kImageChangedMessage, run.shownPath.c_str(), i + 1);
+      tell(kImageChangedMessage, shown(run.path).c_str(), i + 1);
       if (chosen > 0) {
         choice.failed = true;
         return choice;
@@ -122,19 +126,19 @@ Choice chooseDisk(CutRun& run) {
       return choice;
     }
     if (chosen > 0) {
-      tell(kNotASetDiskMessage, run.shownPath.c_str(), chosen);
+      tell(kNotASetDiskMessage, shown(run.path).c_str(), chosen);
       choice.failed = true;
       return choice;
     }
     if (image.budgetReached()) {
       // This disk was not read in full, and no later one is read at all.
-      tell(kReadBoundMessage, run.shownPath.c_str(), i + 1);
+      tell(kReadBoundMessage, shown(run.path).c_str(), i + 1);
       choice.failed = true;
       break;
     }
     ++examined;
   }
-  tell(kNotFoundMessage, run.shownPath.c_str(), examined);
+  tell(kNotFoundMessage, shown(run.path).c_str(), examined);
   hint(run);
   return choice;
 }
@@ -196,14 +200,13 @@ void summarise(const Tally& tally) {
 // Makes the -C directory, if one is asked for, and enters it.
 bool enterOutputDirectory(const Options& options) {
   if (options.directory == nullptr) return true;
-  const std::string shown = printablePath(options.directory, argumentsAreUtf8());
   int error = 0;
   if (!output::makeDirectory(options.directory, &error)) {
-    tell(kDirectoryCreateErrorMessage, shown.c_str(), std::strerror(error));
+    tell(kDirectoryCreateErrorMessage, shown(options.directory).c_str(), std::strerror(error));
     return false;
   }
   if (!output::enterDirectory(options.directory, &error)) {
-    tell(kDirectoryEnterErrorMessage, shown.c_str(), std::strerror(error));
+    tell(kDirectoryEnterErrorMessage, shown(options.directory).c_str(), std::strerror(error));
     return false;
   }
   return true;
@@ -220,12 +223,11 @@ int finish(bool failed) {
 
 // The job on one image: returns the exit status.
 int cutImage(Workspace& work, const char* program, const Options& options) {
-  CutRun run{work, options, program, options.images.front(), std::string()};
-  run.shownPath = printablePath(run.path, argumentsAreUtf8(), &run.pathEscaped);
+  CutRun run{work, options, program, options.images.front()};
   if (!work.image.open(run.path)) {
     const int reason = errno;
     tell(kOpenErrorMessage);
-    tell(kOpenReasonMessage, run.shownPath.c_str(), std::strerror(reason));
+    tell(kOpenReasonMessage, shown(run.path).c_str(), std::strerror(reason));
     return 1;
   }
   output::rememberImage(work.image.openFile());
@@ -269,20 +271,19 @@ int runD88cut(int argc, char* argv[]) {
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut";
   const Options options = parseOptions(argc, argv);
   setUpConsole(options.encoding);
-  const std::string shownProgram = printablePath(program, argumentsAreUtf8());
   int result = 1;
   switch (options.action) {
     case Options::Action::kUsageError:
-      tell(kUsageMessage, shownProgram.c_str());
+      tell(kUsageMessage, shown(program).c_str());
       break;
     case Options::Action::kOptionError:
-      tell(*options.error, shownProgram.c_str(),
-           printablePath(options.errorArgument.c_str(), argumentsAreUtf8()).c_str(),
+      tell(*options.error, shown(program).c_str(),
+           shown(options.errorArgument.c_str()).c_str(),
            options.errorOption.c_str());
-      tell(kTryHelpMessage, shownProgram.c_str());
+      tell(kTryHelpMessage, shown(program).c_str());
       break;
     case Options::Action::kHelp:
-      say(kHelpMessage, shownProgram.c_str(), shownProgram.c_str());
+      say(kHelpMessage, shown(program).c_str(), shown(program).c_str());
       result = finish(false);
       break;
     case Options::Action::kVersion:
