@@ -122,7 +122,7 @@ TEST(ReadBound, TheCutSaysWhereTheBoundStoppedIt) {
   EXPECT_EQ(cut.out, "");
   int stopped = 0;  // the disk the bound was met on: where the reader's costs put it
   for (int k = 1; k <= kCostly; ++k) {
-    if (cut.err.rfind(d88::readBoundText(path, k), 0) == 0) stopped = k;
+    if (cut.err.rfind(d88::consoleText(d88::readBoundText(path, k)), 0) == 0) stopped = k;
   }
   ASSERT_GT(stopped, 1) << cut.err;
   EXPECT_EQ(cut.err, d88::consoleText(d88::readBoundText(path, stopped) +
@@ -130,7 +130,7 @@ TEST(ReadBound, TheCutSaysWhereTheBoundStoppedIt) {
   const d88::RunResult chosen =
       d88::runTool(dir.path(), {"--disk", std::to_string(kCostly + 1), "-C", "out", path});
   EXPECT_EQ(chosen.status, 0) << chosen.err;
-  EXPECT_EQ(chosen.out.rfind(d88::kDiskBText, 0), 0u);
+  EXPECT_EQ(chosen.out.rfind(d88::consoleText(d88::kDiskBText), 0), 0u);
 }
 
 // --disk N past the 64 disks read, in a file with more disk headers: the

@@ -332,10 +332,13 @@ TEST(Output, PermissionBitsThatCannotBeKeptLeaveTheOldFile) {
   Workspace s;
   const Bytes old = {'o', 'l', 'd'};
   d88::writeFile((s.work / "MA000").string(), old);
+  d88::RunOptions options;
+  options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // no leak check under ptrace
   const d88::RunResult run = d88::runProgram(
       s.work, "strace",
       {"-o", "/dev/null", "-e", "trace=fchmod", "-e", "inject=fchmod:error=EPERM", d88::toolPath(),
-       s.image});
+       s.image},
+      options);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, d88::consoleText(d88::keepModeErrorText("MA000", std::strerror(EPERM)) +
                                       d88::summaryText(22, 0, 0, 1)));

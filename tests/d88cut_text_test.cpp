@@ -249,8 +249,8 @@ TEST(Hint, ThePathPastesIntoTheShell) {
     bool utf8 = false;  // run with --encoding=utf-8
   } cases[] = {
       {"plain-1.d88", "plain-1.d88"},
-      {"100%,+@:_.d88", "100%,+@:_.d88"},
 #ifdef _WIN32
+      {"a+b_c.d88", "a+b_c.d88"},
       {"My Disk (1).d88", "\"My Disk (1).d88\""},
       {"a&b.d88", "\"a&b.d88\""},
       {"it's.d88", "\"it's.d88\""},
@@ -260,6 +260,7 @@ TEST(Hint, ThePathPastesIntoTheShell) {
       {"$HOME.d88", nullptr},
       {"a`b.d88", nullptr},
 #else
+      {"100%,+@:_.d88", "100%,+@:_.d88"},
       {"My Disk (1).d88", "'My Disk (1).d88'"},
       {"it's $HOME.d88", "'it'\\''s $HOME.d88'"},
       {"*.d88", "'*.d88'"},
@@ -379,7 +380,9 @@ TEST(Escaping, EveryMessageShowsThePathEscaped) {
         std::vector<std::string> all(strace.begin() + 1, strace.end());
         all.push_back(d88::toolPath());
         all.insert(all.end(), args.begin(), args.end());
-        r = d88::runProgram(work, strace[0], all);
+        d88::RunOptions options;
+        options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // no leak check under ptrace
+        r = d88::runProgram(work, strace[0], all, options);
       } else {
         r = d88::runTool(work, args);
       }
