@@ -81,21 +81,25 @@ Bytes overTheBound() {
 // table entry points at it), each with 65,535 sectors so that no count ends
 // the walk: its recognition alone costs the reads a seek per record.
 // Written sparse at `at` of `out`: only the headers are bytes of the file.
+void put(std::fstream& out, std::int64_t at, const Bytes& bytes) {
+  out.seekp(at);
+  out.write(static_cast<const char*>(static_cast<const void*>(bytes.data())),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
 std::int64_t putCostlyDisk(std::fstream& out, std::int64_t at, std::size_t records) {
   constexpr std::size_t kSpacing = 20481;
   Bytes header(0x2B0, 0);
   const std::size_t size = 0x2B0 + kSpacing * records;
   for (int track = 0; track < 164; ++track) putLe32(header, 0x20 + 4 * track, 0x2B0);
   putLe32(header, 0x1C, static_cast<std::uint32_t>(size));
-  out.seekp(at);
-  out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  put(out, at, header);
   Bytes record(16, 0);
   record[4] = record[5] = 0xFF;
   record[14] = static_cast<std::uint8_t>((kSpacing - 16) & 0xFF);
   record[15] = static_cast<std::uint8_t>((kSpacing - 16) >> 8);
   for (std::size_t k = 0; k < records; ++k) {
-    out.seekp(at + static_cast<std::int64_t>(0x2B0 + k * kSpacing));
-    out.write(reinterpret_cast<const char*>(record.data()), 16);
+    put(out, at + static_cast<std::int64_t>(0x2B0 + k * kSpacing), record);
   }
   return at + static_cast<std::int64_t>(size);
 }
@@ -113,8 +117,7 @@ TEST(ReadBound, TheCutSaysWhereTheBoundStoppedIt) {
     std::int64_t at = 0;
     for (int i = 0; i < kCostly; ++i) at = putCostlyDisk(out, at, 4096);
     const Bytes b = d88::demoDiskB().build();
-    out.seekp(at);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    put(out, at, b);
     ASSERT_TRUE(out.good());
   }
   const d88::RunResult cut = d88::runTool(dir.path(), {path});

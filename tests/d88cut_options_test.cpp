@@ -508,7 +508,9 @@ TEST(Options, ValuesMatchInAnyCaseInEveryLocale) {
   const std::string saved = was != nullptr ? was : "C";
   const bool installed = std::setlocale(LC_CTYPE, kTurkish) != nullptr;
   std::setlocale(LC_CTYPE, saved.c_str());
-  if (!installed) GTEST_SKIP() << kTurkish << " is not installed (localedef -i tr_TR -f ISO-8859-9)";
+  if (!installed) {
+    GTEST_SKIP() << kTurkish << " is not installed (localedef -i tr_TR -f ISO-8859-9)";
+  }
   d88::ScratchDir dir;
   d88::RunOptions options;
   options.environment = {{"LC_ALL", kTurkish}};

@@ -334,11 +334,11 @@ TEST(Output, PermissionBitsThatCannotBeKeptLeaveTheOldFile) {
   d88::writeFile((s.work / "MA000").string(), old);
   d88::RunOptions options;
   options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // no leak check under ptrace
-  const d88::RunResult run = d88::runProgram(
-      s.work, "strace",
-      {"-o", "/dev/null", "-e", "trace=fchmod", "-e", "inject=fchmod:error=EPERM", d88::toolPath(),
-       s.image},
-      options);
+  const d88::RunResult run =
+      d88::runProgram(s.work, "strace",
+                      {"-o", "/dev/null", "-e", "trace=fchmod", "-e", "inject=fchmod:error=EPERM",
+                       d88::toolPath(), s.image},
+                      options);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, d88::consoleText(d88::keepModeErrorText("MA000", std::strerror(EPERM)) +
                                       d88::summaryText(22, 0, 0, 1)));

@@ -229,7 +229,7 @@ TEST(OutOfMemory, IsStatusOneAndAMessage) {
   };
   // The smallest limit, to 256 KiB, that --version runs under.
   long low = 1024;
-  long high = 1024 * 1024;
+  long high = 1024L * 1024;
   if (underLimit(high, {"--version"}).status != 0) {
     GTEST_SKIP() << "the tool does not start under a 1 GiB limit (a sanitizer build)";
   }

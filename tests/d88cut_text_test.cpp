@@ -204,8 +204,13 @@ TEST(Listing, PathsAreEscapedAndWhole) {
       {"a surrogate", "\xed\xa0\x80.d88", "\\xed\\xa0\\x80.d88", "\xed\xa0\\x80.d88"},
       // Bytes that are no Shift_JIS character, C1 controls to a terminal in
       // 8-bit mode (OSC ... ST): escaped on Shift_JIS output too.
-      {"C1 controls in Shift_JIS", "evil\x9d" "2;PWNED\x9c.d88", "evil\\x9d" "2;PWNED\\x9c.d88",
-       "evil\\x9d" "2;PWNED\\x9c.d88"},
+      {"C1 controls in Shift_JIS",
+       "evil\x9d"
+       "2;PWNED\x9c.d88",
+       "evil\\x9d"
+       "2;PWNED\\x9c.d88",
+       "evil\\x9d"
+       "2;PWNED\\x9c.d88"},
       {"a lone lead byte at the end", "a.d88\x81", "a.d88\\x81", "a.d88\\x81"},
       {"a user-defined character", "\xf0\x40.d88", "\\xf0@.d88", "\\xf0@.d88"},
       // A character of code page 932 whose bytes read as CSI A in 8-bit
@@ -245,7 +250,7 @@ TEST(Hint, ThePathPastesIntoTheShell) {
   const Bytes plain = d88::formattedDisk(1, 2).build();
   const struct Case {
     std::string name;
-    const char* word;  // how the hint shows it; none: no hint
+    const char* word;   // how the hint shows it; none: no hint
     bool utf8 = false;  // run with --encoding=utf-8
   } cases[] = {
       {"plain-1.d88", "plain-1.d88"},
@@ -297,15 +302,16 @@ TEST(Hint, ThePathPastesIntoTheShell) {
     // Pasted into sh, the hint's command lists that very file.
     const std::string program = d88::toolPath();
     const std::string hint = r.err.substr(r.err.find(program + " --list "));
-    const std::string command =
-        program + " " + encoding + hint.substr(program.size(), hint.rfind(' ') - program.size());
+    std::string command = program + " ";
+    command += encoding;
+    command += hint.substr(program.size(), hint.rfind(' ') - program.size());
     for (const char* shell : {"sh", "zsh", "bash"}) {
       if (std::string(shell) != "sh" && !d88::onPath(shell)) continue;
       const d88::RunResult pasted = d88::runProgram(dir.path(), shell, {"-c", command});
       EXPECT_EQ(pasted.status, 0) << shell << ": " << command << "\n" << pasted.err;
       const std::string listed = c.name[0] == '-' ? "./" + c.name : c.name;
       EXPECT_EQ(pasted.out.rfind(listed + ": ", 0), 0u) << shell << ": " << command << "\n"
-                                                         << pasted.out;
+                                                        << pasted.out;
     }
 #endif
     fs::remove(dir.path() / fs::u8path(c.name));
@@ -329,7 +335,7 @@ TEST(Hint, TheProgramsNameIsQuotedToo) {
   const d88::RunResult r = d88::runProgram(dir.path(), program, {image});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, d88::notFoundText(image, 1, "'" + program + "'"));
-  const std::string hint = r.err.substr(r.err.find('\'') );
+  const std::string hint = r.err.substr(r.err.find('\''));
   const d88::RunResult pasted =
       d88::runProgram(dir.path(), "sh", {"-c", hint.substr(0, hint.rfind(' '))});
   EXPECT_EQ(pasted.status, 0) << pasted.err;
@@ -348,9 +354,9 @@ TEST(Escaping, EveryMessageShowsThePathEscaped) {
   const std::string plain = dir.put(evil + "plain.d88", d88::formattedDisk(1, 2).build());
   const std::string missing = (dir.path() / (evil + "missing.d88")).string();
   const std::string noParent = (dir.path() / "no" / evil).string();
-  const std::vector<std::string> strace = {
-      "strace", "-o",         "/dev/null", "-P", b, "-e", "trace=read", "-e",
-      "inject=read:error=EIO:when=12+"};
+  const std::vector<std::string> strace = {"strace",     "-o", "/dev/null",
+                                           "-P",         b,    "-e",
+                                           "trace=read", "-e", "inject=read:error=EIO:when=12+"};
   const struct Case {
     const char* what;
     std::vector<std::string> args;

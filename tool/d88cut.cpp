@@ -35,8 +35,8 @@ unsigned char cutBuffer[kCutBufferSize];
 struct CutRun {
   Workspace& work;
   const Options& options;
-  const char* program;    // argv[0]
-  const char* path;       // the image, as given
+  const char* program;  // argv[0]
+  const char* path;     // the image, as given
 };
 
 // A path or a name as standard error shows it (printable.h): made only
@@ -277,8 +277,7 @@ int runD88cut(int argc, char* argv[]) {
       tell(kUsageMessage, shown(program).c_str());
       break;
     case Options::Action::kOptionError:
-      tell(*options.error, shown(program).c_str(),
-           shown(options.errorArgument.c_str()).c_str(),
+      tell(*options.error, shown(program).c_str(), shown(options.errorArgument.c_str()).c_str(),
            options.errorOption.c_str());
       tell(kTryHelpMessage, shown(program).c_str());
       break;

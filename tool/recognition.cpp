@@ -35,8 +35,7 @@ Recognition recogniseSelectedDisk(Workspace& work) {
   std::memcpy(found.label, buffer + 1, kLabelLength);
   if (labelIs(found, kMainDiskLabel)) {
     buffer[kDiskCProbeOffset] = 0;
-    image.readSector(3, 1, 1, 3, kCatalogueSizeCode, buffer + kDiskCProbeOffset,
-                     kDiskCProbeLength);
+    image.readSector(3, 1, 1, 3, kCatalogueSizeCode, buffer + kDiskCProbeOffset, kDiskCProbeLength);
     if (image.ioError()) {
       found.readFailed = true;
       return found;
