@@ -146,11 +146,9 @@ Choice chooseDisk(CutRun& run) {
 // What became of the files of a catalogue.
 struct Tally {
   int complete = 0;
-  int shortRun = 0;     // written, the rest zeros
-  int notCreated = 0;   // the first sector missing
-  int failed = 0;       // not written (a read or a write error)
-  int readErrors = 0;   // of the failed, those the image could not be read for
-  int markedFiles = 0;  // written with sectors the image marks as bad
+  int shortRun = 0;    // written, the rest zeros
+  int notCreated = 0;  // the first sector missing
+  int failed = 0;      // not written (a read or a write error)
 
   int total() const { return complete + shortRun + notCreated + failed; }
   bool whole() const { return total() == complete; }
@@ -168,14 +166,10 @@ void count(const CutOutcome& outcome, Tally* tally) {
       ++tally->notCreated;
       break;
     case CutOutcome::Kind::kReadError:
-      ++tally->readErrors;
-      ++tally->failed;
-      break;
     case CutOutcome::Kind::kWriteError:
       ++tally->failed;
       break;
   }
-  tally->markedFiles += outcome.marked > 0 ? 1 : 0;
 }
 
 // Cuts every file of the disk's catalogue; a file the image could not be
@@ -251,6 +245,7 @@ int cutImage(Workspace& work, const char* program, const Options& options) {
 // Memory ran out (an allocation of the reader's or of the tool's): said,
 // and the run ends with status 1 rather than an exception.
 [[noreturn]] void outOfMemory() {
+  std::set_new_handler(nullptr);  // an allocation in the telling cannot come back here
   tell(kOutOfMemoryMessage);
   std::fflush(stdout);
   std::_Exit(1);
