@@ -2,6 +2,7 @@
  * 128 KiB buffer and does nothing with them. (cat maps a fresh buffer for
  * every file, which a fair floor does not pay.) Exits 1 on the first file
  * it cannot open or read. */
+#define _POSIX_C_SOURCE 200809L
 #include <fcntl.h>
 #include <unistd.h>
 
