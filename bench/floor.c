@@ -19,7 +19,11 @@
  * lstat unless only the kernel can tell (faccessat then); the signal
  * handler only records the signal, the loop acts on it between calls; the
  * sectors go out in one writev. What d88cut does beyond this is its
- * overhead. */
+ * overhead.
+ * Built with FLOOR_BARE (floor_bare), it looks at no old file: no lstat, so
+ * no kept permission bits and no refusal of a directory, of the image or of
+ * an unwritable file; the exclusive temporary and the rename stay. That is
+ * below what the tool must do, and shows what the lstat costs. */
 #define _DEFAULT_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -98,6 +102,7 @@ static void temporaryName(const char* name, char* path) {
   path[length + 8] = '\0';
 }
 
+#ifndef FLOOR_BARE
 /* Whether the effective user may write the file `info` describes, decided
  * from its mode where that is the whole answer: root may, and an owner
  * whose write bit is set. Otherwise the kernel decides (groups, ACLs). */
@@ -112,6 +117,7 @@ static int mayWrite(const char* name, const struct stat* info) {
   if (info->st_uid == user && (info->st_mode & S_IWUSR)) return 1;
   return faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0;
 }
+#endif
 
 /* Writes all the iovecs, resuming after a short write. */
 static int writeAllVectors(int fd, struct iovec* vector, int count) {
@@ -157,9 +163,10 @@ int main(int argc, char* argv[]) {
     const char* name = kPlan[f].name;
     if (pread(image, span, (size_t)kPlan[f].span, kPlan[f].first) != kPlan[f].span) return 1;
 
-    struct stat old;
     mode_t mode = 0666;
     int keepMode = 0;
+#ifndef FLOOR_BARE
+    struct stat old;
     if (lstat(name, &old) == 0) {
       if (S_ISDIR(old.st_mode)) return 1;
       if (old.st_dev == imageInfo.st_dev && old.st_ino == imageInfo.st_ino) return 1;
@@ -171,6 +178,7 @@ int main(int argc, char* argv[]) {
     } else if (errno != ENOENT) {
       return 1;
     }
+#endif
 
     char temporary[64];
     int out = -1;
@@ -190,7 +198,11 @@ int main(int argc, char* argv[]) {
         umask(umaskBits);
         umaskKnown = 1;
       }
-      if ((mode & umaskBits) != 0 && fchmod(out, mode) != 0) return 1;
+      if ((mode & umaskBits) != 0 && fchmod(out, mode) != 0) {
+        close(out);
+        unlink(temporary);
+        return 1;
+      }
     }
 
     struct iovec vector[PLAN_MAX_SECTORS];
