@@ -64,7 +64,7 @@ set(d88image_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/d88image)
 install(TARGETS d88image EXPORT d88imageTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 # Only the interface: consumers include <d88image/d88_image.h>.
-install(FILES image/include/d88image/d88_image.h
+install(FILES image/include/d88image/d88_image.h image/include/d88image/file_system.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d88image COMPONENT development)
 install(EXPORT d88imageTargets NAMESPACE d88image:: DESTINATION ${d88image_cmake_dir}
         COMPONENT development)
