@@ -219,18 +219,20 @@ void Hu::slotAt(long lsn, int index, const Bytes& bytes32) { disk.put(lsn, index
 void Hu::file(std::uint8_t type, const std::string& name, const std::string& ext,
               const std::vector<int>& clusters, const Bytes& data, unsigned sizeField) {
   slot(entry(type, name, ext, sizeField, clusters.empty() ? 0 : static_cast<unsigned>(clusters[0])));
-  const long fatLsn = directoryLsn == 32 ? 28 : 14;
   Layout l = layout;
-  l.setFat = [this, fatLsn](int g, unsigned code) {
-    if (!split) {
-      disk.sector(fatLsn)[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(code);
-      return;
-    }
-    Bytes& s = disk.sector(fatLsn + g / 256);
-    s[static_cast<std::size_t>(g % 256)] = static_cast<std::uint8_t>(code & 0xFF);
-    s[static_cast<std::size_t>(g % 256 + 128)] = static_cast<std::uint8_t>(code >> 8);
-  };
+  l.setFat = [this](int g, unsigned code) { setFat(g, code); };
   placeChain(disk, l, clusters, data);
+}
+
+void Hu::setFat(int g, unsigned code) {
+  const long fatLsn = directoryLsn == 32 ? 28 : 14;
+  if (!split) {
+    disk.sector(fatLsn)[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(code);
+    return;
+  }
+  Bytes& s = disk.sector(fatLsn + g / 256);
+  s[static_cast<std::size_t>(g % 256)] = static_cast<std::uint8_t>(code & 0xFF);
+  s[static_cast<std::size_t>(g % 256 + 128)] = static_cast<std::uint8_t>(code >> 8);
 }
 
 // ---- F-BASIC
@@ -266,10 +268,12 @@ void FBasic::file(const std::string& name, std::uint8_t type, std::uint8_t ascii
                   std::uint8_t random, const std::vector<int>& clusters, const Bytes& data) {
   slot(entry(name, type, ascii, random, clusters.empty() ? 0 : static_cast<unsigned>(clusters[0])));
   Layout l = layout;
-  l.setFat = [this](int c, unsigned code) {
-    disk.sector(32)[static_cast<std::size_t>(5 + c)] = static_cast<std::uint8_t>(code);
-  };
+  l.setFat = [this](int c, unsigned code) { setFat(c, code); };
   placeChain(disk, l, clusters, data);
+}
+
+void FBasic::setFat(int cluster, unsigned code) {
+  disk.sector(32)[static_cast<std::size_t>(5 + cluster)] = static_cast<std::uint8_t>(code);
 }
 
 // ---- FAT12

@@ -79,6 +79,7 @@ struct Hu {
                      unsigned size, unsigned firstCluster, unsigned load = 0, unsigned exec = 0);
   void file(std::uint8_t type, const std::string& name, const std::string& ext,
             const std::vector<int>& clusters, const Bytes& data, unsigned sizeField);
+  void setFat(int number, unsigned code);
 };
 Hu huDisk(const std::string& variant);
 
@@ -92,6 +93,7 @@ struct FBasic {
                      std::uint8_t random, unsigned firstCluster);
   void file(const std::string& name, std::uint8_t type, std::uint8_t ascii, std::uint8_t random,
             const std::vector<int>& clusters, const Bytes& data);
+  void setFat(int cluster, unsigned code);
 };
 FBasic fbasicDisk();
 
