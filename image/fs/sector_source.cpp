@@ -33,6 +33,7 @@ void SectorSource::index(int track) {
       if (r >= 0 && r < kRecordIds && position[track][r] < 0) {
         position[track][r] = first + i;
         dataSize[track][r] = chunk[i].dataSize;
+        sizeCode[track][r] = static_cast<std::uint8_t>(chunk[i].n);
       }
     }
     first += got.length;
@@ -79,7 +80,9 @@ bool SectorSource::hasShape(int track, int count, int size) {
   if (recordCount(track) == 0) return false;
   for (int r = 1; r < kRecordIds; ++r) {
     const bool present = position[track][r] >= 0;
-    if (r <= count && (!present || dataSize[track][r] != size)) return false;
+    const bool sized =
+        present && (dataSize[track][r] == size || (sizeCode[track][r] < 8 && (128 << sizeCode[track][r]) == size));
+    if (r <= count && !sized) return false;
     if (r > count && present) return false;
   }
   return true;

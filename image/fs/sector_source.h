@@ -32,7 +32,8 @@ class SectorSource {
   // How sector (track, r) would read as `size` bytes, without its data.
   SectorStatus probe(int track, int r, int size);
   // Whether track `track` holds exactly the sectors R 1..count, each of
-  // `size` data bytes (duplicates of an R aside).
+  // `size` bytes by its data size or by its size code N (a sector cut short
+  // is still a sector of the track); duplicates of an R aside.
   bool hasShape(int track, int count, int size);
   // How many of the disk's track-table entries are usable tracks.
   int presentTracks() const;
@@ -63,6 +64,7 @@ class SectorSource {
   // none) and its data size.
   std::int32_t position[D88Image::kTrackCount][kRecordIds] = {};
   std::int32_t dataSize[D88Image::kTrackCount][kRecordIds] = {};
+  std::uint8_t sizeCode[D88Image::kTrackCount][kRecordIds] = {};
 };
 
 }  // namespace fs
