@@ -1,7 +1,7 @@
 // Writes the fuzzers' seed corpus with the fixture builders: small DISK A, B
 // and C images holding only the sectors the tool reads, several disks in a
-// file, cut-short and odd-sized files; small disks of each file system. Reader seeds carry the harness's 24
-// parameter bytes in front of the image.
+// file, cut-short and odd-sized files; small disks of each file system. Reader seeds carry the
+// harness's 24 parameter bytes in front of the image.
 #include <cstdio>
 #include <exception>
 #include <filesystem>

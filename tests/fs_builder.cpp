@@ -76,8 +76,8 @@ LsnDisk blankDisk(int tracks, int spt, int n, std::uint8_t fill, bool oneSided) 
 
 void placeChain(LsnDisk& disk, const Layout& layout, const std::vector<int>& clusters,
                 const Bytes& data) {
-  const std::size_t clusterBytes =
-      static_cast<std::size_t>(layout.sectorsPerCluster) * static_cast<std::size_t>(disk.sectorSize);
+  const std::size_t clusterBytes = static_cast<std::size_t>(layout.sectorsPerCluster) *
+                                   static_cast<std::size_t>(disk.sectorSize);
   for (std::size_t i = 0; i < clusters.size(); ++i) {
     const std::size_t from = i * clusterBytes;
     if (from < data.size()) {
@@ -136,8 +136,8 @@ N88 n88Disk(const std::string& variant) {
 
 void N88::setFat(int cluster, unsigned code) {
   const long fatLsn = static_cast<long>(systemTrack) * disk.sectorsPerTrack + fatR - 1;
-  for (int k = 0; k < 3; ++k) disk.sector(fatLsn + k)[static_cast<std::size_t>(cluster)] =
-      static_cast<std::uint8_t>(code);
+  for (int k = 0; k < 3; ++k)
+    disk.sector(fatLsn + k)[static_cast<std::size_t>(cluster)] = static_cast<std::uint8_t>(code);
 }
 
 void N88::slot(const Bytes& bytes16) {
@@ -218,7 +218,8 @@ void Hu::slotAt(long lsn, int index, const Bytes& bytes32) { disk.put(lsn, index
 
 void Hu::file(std::uint8_t type, const std::string& name, const std::string& ext,
               const std::vector<int>& clusters, const Bytes& data, unsigned sizeField) {
-  slot(entry(type, name, ext, sizeField, clusters.empty() ? 0 : static_cast<unsigned>(clusters[0])));
+  slot(
+      entry(type, name, ext, sizeField, clusters.empty() ? 0 : static_cast<unsigned>(clusters[0])));
   Layout l = layout;
   l.setFat = [this](int g, unsigned code) { setFat(g, code); };
   placeChain(disk, l, clusters, data);
@@ -366,15 +367,17 @@ void Fat12::file(const std::string& name8, const std::string& ext3,
 
 Bytes counting(int length, int start) {
   Bytes b(static_cast<std::size_t>(length));
-  for (int i = 0; i < length; ++i) b[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(start + i);
+  for (int i = 0; i < length; ++i)
+    b[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(start + i);
   return b;
 }
 
 Bytes text(int length) {
   Bytes b(static_cast<std::size_t>(length));
   for (int i = 0; i < length; ++i) {
-    b[static_cast<std::size_t>(i)] =
-        i % 40 == 38 ? 0x0D : i % 40 == 39 ? 0x0A : static_cast<std::uint8_t>('A' + i % 26);
+    b[static_cast<std::size_t>(i)] = i % 40 == 38   ? 0x0D
+                                     : i % 40 == 39 ? 0x0A
+                                                    : static_cast<std::uint8_t>('A' + i % 26);
   }
   return b;
 }

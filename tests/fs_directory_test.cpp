@@ -11,11 +11,14 @@ TEST(Directories, HuBasicSubDirectoriesListedUnderTheirNames) {
   auto d = fsb::huDisk("2d");
   d.slot(fsb::Hu::entry(0x80, "SUB", "", 0, 10));
   d.file(0x01, "TOP", "", {13}, fsb::counting(10), 10);
-  fsb::placeChain(d.disk, [&] {
-    fsb::Layout l = d.layout;
-    l.setFat = [&](int g, unsigned code) { d.setFat(g, code); };
-    return l;
-  }(), {10}, Bytes(4096, 0xFF));
+  fsb::placeChain(
+      d.disk,
+      [&] {
+        fsb::Layout l = d.layout;
+        l.setFat = [&](int g, unsigned code) { d.setFat(g, code); };
+        return l;
+      }(),
+      {10}, Bytes(4096, 0xFF));
   d.slotAt(160, 0, fsb::Hu::entry(0x01, "FILE", "Bin", 5, 11));
   d.slotAt(160, 1, fsb::Hu::entry(0x80, "SUB", "", 0, 1));  // the system area
   d.setFat(11, 0x80);
@@ -42,10 +45,12 @@ fsb::Fat12 nested(int levels) {
     const int c = 9 + k;
     d.setFat(c, 0xFFF);
     d.dirSlot(c, 0, fsb::Fat12::entry(".", "", 0x10, static_cast<unsigned>(c), 0));
-    d.dirSlot(c, 1, fsb::Fat12::entry("..", "", 0x10, k == 1 ? 0 : static_cast<unsigned>(c - 1), 0));
+    d.dirSlot(c, 1,
+              fsb::Fat12::entry("..", "", 0x10, k == 1 ? 0 : static_cast<unsigned>(c - 1), 0));
     if (k < levels) {
-      d.dirSlot(c, 2, fsb::Fat12::entry("D" + std::to_string(k + 1), "", 0x10,
-                                        static_cast<unsigned>(c + 1), 0));
+      d.dirSlot(c, 2,
+                fsb::Fat12::entry("D" + std::to_string(k + 1), "", 0x10,
+                                  static_cast<unsigned>(c + 1), 0));
     }
   }
   return d;

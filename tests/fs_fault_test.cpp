@@ -11,7 +11,9 @@ using d88::Bytes;
 using d88image::Fault;
 using fst::Listed;
 
-Bytes cut(const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n)); }
+Bytes cut(const Bytes& b, std::size_t n) {
+  return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+}
 
 struct FaultCase {
   const char* name;
@@ -80,7 +82,9 @@ std::vector<FaultCase> cases() {
          d.slot(fsb::FBasic::entry("F", 1, 0, 0xFF, 170));
          return d.disk.build();
        },
-       "F", d88image::kFaultChainOutOfRange, {}},
+       "F",
+       d88image::kFaultChainOutOfRange,
+       {}},
       {"cross-linked files",
        [] {
          auto d = fsb::fat12Disk();
@@ -174,7 +178,10 @@ TEST(Faults, CrossLinksMarkEveryHolderButNotDeletedOnes) {
   d.file("A", "BIN", {2, 3}, cut(kData, 2048));
   d.file("B", "BIN", {4, 3}, cut(kData, 2048));
   d.file("C", "BIN", {5}, cut(kData, 100));
-  d.rootSlot(fsb::Fat12::entry("\xE5" "OLD", "BIN", 0, 5, 100));
+  d.rootSlot(
+      fsb::Fat12::entry("\xE5"
+                        "OLD",
+                        "BIN", 0, 5, 100));
   Listed listed(d.disk.build());
   ASSERT_TRUE(listed.recognised);
   EXPECT_EQ(listed.at("A.BIN").faults, d88image::kFaultCrossLinked);

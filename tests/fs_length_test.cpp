@@ -170,7 +170,10 @@ TEST(Deleted, ListedApartWithTheirNameBytesAndNeverRead) {
   auto fat = fsb::fat12Disk();
   fat.file("OLD", "TXT", {2}, fsb::counting(10));
   fat.disk.sector(fat.rootLsn)[0] = 0xE5;
-  fat.file("\x05" "AB", "TXT", {3}, fsb::counting(10));
+  fat.file(
+      "\x05"
+      "AB",
+      "TXT", {3}, fsb::counting(10));
   Listed dos(fat.disk.build());
   ASSERT_TRUE(dos.recognised);
   EXPECT_EQ(dos.paths(true), std::vector<std::string>{"%3FLD.TXT"});

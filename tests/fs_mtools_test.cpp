@@ -14,7 +14,9 @@ namespace {
 using d88::Bytes;
 using fst::Listed;
 
-bool haveMtools() { return std::system("command -v mdir >/dev/null 2>&1 && command -v mcopy >/dev/null 2>&1") == 0; }
+bool haveMtools() {
+  return std::system("command -v mdir >/dev/null 2>&1 && command -v mcopy >/dev/null 2>&1") == 0;
+}
 
 std::string run(const std::string& command) {
   std::string out;
@@ -109,7 +111,8 @@ std::vector<Image> images() {
     fsb::Fat12Params p{1024, 1, 1, 2, 224, 1232, 0xFE, 2, 8, 2, true, false};
     auto d = fsb::fat12Disk(p);
     for (int i = 0; i < 30; ++i) {
-      d.file("F" + std::to_string(i), "DAT", {2 + 2 * i, 3 + 2 * i}, fsb::counting(1025 + 34 * i, i));
+      d.file("F" + std::to_string(i), "DAT", {2 + 2 * i, 3 + 2 * i},
+             fsb::counting(1025 + 34 * i, i));
     }
     out.push_back({"1024-byte sectors with a BPB, 30 files", d});
   }

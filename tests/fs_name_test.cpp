@@ -17,17 +17,20 @@ struct NameCase {
 
 TEST(Names, DecodedShownAndMadeSafe) {
   const NameCase cases[] = {
-      {"\xB1\xB2\xDF", "", "\xEF\xBD\xB1\xEF\xBD\xB2\xEF\xBE\x9F", "\xEF\xBD\xB1\xEF\xBD\xB2\xEF\xBE\x9F"},
+      {"\xB1\xB2\xDF", "", "\xEF\xBD\xB1\xEF\xBD\xB2\xEF\xBE\x9F",
+       "\xEF\xBD\xB1\xEF\xBD\xB2\xEF\xBE\x9F"},
       {"\x88\x9F", "TXT", "\xE4\xBA\x9C.TXT", "\xE4\xBA\x9C.TXT"},  // a kanji
       {"a:b*c?", "", "a:b*c?", "a%3Ab%2Ac%3F"},
       {"<|>/", "", "<|>/", "%3C%7C%3E%2F"},
       {"50%", "", "50%", "50%25"},
       {"say\"hi\"", "", "say\\\"hi\\\"", "say%22hi%22"},
       {"C:\\DOS", "", "C:\\\\DOS", "C%3A%5CDOS"},
-      {"A\x01" "B\x7F", "", "A\\x01B\\x7f", "A%01B%7F"},
+      {"A\x01"
+       "B\x7F",
+       "", "A\\x01B\\x7f", "A%01B%7F"},
       {"\x80\xA0\xFD", "", "\\x80\\xa0\\xfd", "%80%A0%FD"},
-      {"\x81 X", "", "\\x81 X", "%81 X"},           // a lead byte without its trail
-      {"\xF0\x40", "", "\\xf0@", "%F0@"},           // a user-defined row
+      {"\x81 X", "", "\\x81 X", "%81 X"},  // a lead byte without its trail
+      {"\xF0\x40", "", "\\xf0@", "%F0@"},  // a user-defined row
       {"END.", "", "END.", "END%2E"},
       {"A. ", "B.", "A..B.", "A%2E.B%2E"},
       {"CON", "TXT", "CON.TXT", "%43ON.TXT"},
@@ -35,7 +38,9 @@ TEST(Names, DecodedShownAndMadeSafe) {
       {"COM10", "", "COM10", "COM10"},
       {"CONX", "", "CONX", "CONX"},
       {"", "", "", "_"},
-      {"AB\x0D" "CD", "", "AB", "AB"},
+      {"AB\x0D"
+       "CD",
+       "", "AB", "AB"},
   };
   auto d = fsb::huDisk("2d");
   int slot = 0;
@@ -61,9 +66,8 @@ TEST(Names, DecodedShownAndMadeSafe) {
 
 TEST(Names, ClashesAfterCaseFoldingGetANumber) {
   auto d = fsb::huDisk("2d");
-  const char* names[][2] = {{"Game", "Bin"}, {"GAME", "BIN"}, {"GAME~2", "BIN"},
-                            {"game", "bin"}, {"\x82\x60", ""}, {"\x82\x81", ""},
-                            {"README", ""},   {"readme", ""}};
+  const char* names[][2] = {{"Game", "Bin"},  {"GAME", "BIN"},  {"GAME~2", "BIN"}, {"game", "bin"},
+                            {"\x82\x60", ""}, {"\x82\x81", ""}, {"README", ""},    {"readme", ""}};
   for (auto& n : names) d.slot(fsb::Hu::entry(0x01, n[0], n[1], 0, 10));
   d.setFat(10, 0x80);
   // Two deleted ones of one name: unique among themselves, apart from the live.
@@ -71,9 +75,9 @@ TEST(Names, ClashesAfterCaseFoldingGetANumber) {
   d.slot(fsb::Hu::entry(0x00, "Game", "Bin", 0, 10));
   Listed listed(d.disk.build());
   ASSERT_TRUE(listed.recognised);
-  EXPECT_EQ(listed.paths(), (std::vector<std::string>{
-                                "Game.Bin", "GAME~3.BIN", "GAME~2.BIN", "game~4.bin",
-                                "\xEF\xBC\xA1", "\xEF\xBD\x81~2", "README", "readme~2"}));
+  EXPECT_EQ(listed.paths(),
+            (std::vector<std::string>{"Game.Bin", "GAME~3.BIN", "GAME~2.BIN", "game~4.bin",
+                                      "\xEF\xBC\xA1", "\xEF\xBD\x81~2", "README", "readme~2"}));
   EXPECT_EQ(listed.paths(true), (std::vector<std::string>{"Game.Bin", "Game~2.Bin"}));
 }
 

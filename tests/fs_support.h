@@ -57,7 +57,8 @@ class Listed {
     const int i = find(path);
     EXPECT_GE(i, 0) << "no entry " << path;
     const std::uint32_t f = fs->readFile(
-        i, [](void* context, const unsigned char* bytes, std::size_t length) {
+        i,
+        [](void* context, const unsigned char* bytes, std::size_t length) {
           auto* o = static_cast<Bytes*>(context);
           o->insert(o->end(), bytes, bytes + length);
           return true;

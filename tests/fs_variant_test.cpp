@@ -14,7 +14,7 @@ struct Variant {
   const char* name;
   const char* variant;
   std::function<Bytes()> build;
-  const char* path;   // of a fragmented binary file, holding fsb::counting(kLength)
+  const char* path;  // of a fragmented binary file, holding fsb::counting(kLength)
   int length;
   const char* empty;  // of an empty file, or ""
 };
@@ -160,12 +160,11 @@ TEST(Detection, ABpbThatDisagreesWithTheTrackIsRefused) {
   fsb::Fat12Params p;
   p.sectorsPerTrack = 9;
   auto d = fsb::fat12Disk(p);
-  d.disk.sector(0)[24] = 8;  // the BPB says 8 sectors per track
+  d.disk.sector(0)[24] = 8;    // the BPB says 8 sectors per track
   d.disk.sector(1)[0] = 0xF0;  // and no standard layout has this media byte on 9 x 512
   Listed listed(d.disk.build());
   EXPECT_FALSE(listed.recognised);
-  EXPECT_NE(std::string(listed->readerRefusal(0)).find("disagrees with track 1"),
-            std::string::npos)
+  EXPECT_NE(std::string(listed->readerRefusal(0)).find("disagrees with track 1"), std::string::npos)
       << listed->readerRefusal(0);
 }
 

@@ -11,10 +11,10 @@ namespace d88image {
 namespace fs {
 
 struct Chain {
-  int count;            // clusters taken
-  std::uint32_t faults; // chain faults (Fault bits)
-  bool ended;           // ended by a last-cluster code
-  int lastUsedSectors;  // of the last cluster: its code's count, or all of it
+  int count;             // clusters taken
+  std::uint32_t faults;  // chain faults (Fault bits)
+  bool ended;            // ended by a last-cluster code
+  int lastUsedSectors;   // of the last cluster: its code's count, or all of it
 };
 
 // Walks from `first`: appends each cluster taken to clusters[0..]

@@ -153,8 +153,8 @@ class Fat12 final : public Format {
     formatText(evidence, sizeof evidence,
                "%s: %d-byte sectors, %d per track, %d per cluster, media 0x%02X, %ld clusters%s",
                variant == nullptr ? "" : (why == nullptr ? "BPB" : "standard layout"),
-               bpb.bytesPerSector, bpb.sectorsPerTrack, bpb.sectorsPerCluster, bpb.media,
-               clusters, oneSided ? ", one side stored" : "");
+               bpb.bytesPerSector, bpb.sectorsPerTrack, bpb.sectorsPerCluster, bpb.media, clusters,
+               oneSided ? ", one side stored" : "");
     setVariant(variant, evidence);
     return true;
   }
@@ -200,8 +200,8 @@ class Fat12 final : public Format {
       s.kind = SlotKind::kLabel;
       return s;
     }
-    if (!inRoot && first == '.' && (std::memcmp(slot, ".          ", 11) == 0 ||
-                                    std::memcmp(slot, "..         ", 11) == 0)) {
+    if (!inRoot && first == '.' &&
+        (std::memcmp(slot, ".          ", 11) == 0 || std::memcmp(slot, "..         ", 11) == 0)) {
       s.kind = SlotKind::kSkip;
       return s;
     }
@@ -254,7 +254,8 @@ class Fat12 final : public Format {
     if (bpb->rootEntries == 0) return "no BPB (root entries)";
     if (bpb->media < 0xF0 && bpb->media != 0x00) return "no BPB (media byte)";
     if (bpb->sectorsPerFat == 0) return "no BPB (sectors per FAT)";
-    if (bpb->sectorsPerTrack == 0 || bpb->sectorsPerTrack > 255) return "no BPB (sectors per track)";
+    if (bpb->sectorsPerTrack == 0 || bpb->sectorsPerTrack > 255)
+      return "no BPB (sectors per track)";
     if (bpb->heads < 1 || bpb->heads > 2) return "no BPB (heads)";
     const long system = bpb->reserved + static_cast<long>(bpb->fats) * bpb->sectorsPerFat +
                         (static_cast<long>(bpb->rootEntries) * kSlotSize + b - 1) / b;

@@ -94,10 +94,12 @@ struct FileSystem::State {
 
 const char* faultName(std::uint32_t fault) {
   static const char* const kNames[kFaultCount] = {
-      "chain-free",     "chain-reserved",     "chain-bad-code",         "chain-bad-cluster",
-      "chain-loop",     "chain-out-of-range", "cross-linked",           "size-exceeds-chain",
-      "chain-longer-than-size", "bad-attribute", "dir-loop",             "dir-too-deep",
-      "missing-sector", "short-sector",       "budget",                 "read-error"};
+      "chain-free",        "chain-reserved",     "chain-bad-code",
+      "chain-bad-cluster", "chain-loop",         "chain-out-of-range",
+      "cross-linked",      "size-exceeds-chain", "chain-longer-than-size",
+      "bad-attribute",     "dir-loop",           "dir-too-deep",
+      "missing-sector",    "short-sector",       "budget",
+      "read-error"};
   for (int i = 0; i < kFaultCount; ++i) {
     if (fault == (1u << i)) return kNames[i];
   }
@@ -324,7 +326,8 @@ class Lister {
       e.length = static_cast<std::int64_t>(used - 1) * size + cut(rule, st.sector, size);
     }
     const long needed = static_cast<long>((e.length + size - 1) / size);
-    for (long k = 0; k < needed; ++k) e.faults |= sectorFault(st.disk.probeLsn(st.dataLsn(k), size));
+    for (long k = 0; k < needed; ++k)
+      e.faults |= sectorFault(st.disk.probeLsn(st.dataLsn(k), size));
     readHeader(i, size);
   }
 
@@ -487,7 +490,8 @@ bool joinPath(const FileEntry* table, int entries, int index, bool host, char* b
   buffer[0] = '\0';
   for (int k = n - 1; k >= 0; --k) {
     const char* part = host ? table[chain[k]].hostName : table[chain[k]].name;
-    const int written = std::snprintf(buffer + used, size - used, "%s%s", k == n - 1 ? "" : "/", part);
+    const int written =
+        std::snprintf(buffer + used, size - used, "%s%s", k == n - 1 ? "" : "/", part);
     if (written < 0 || static_cast<std::size_t>(written) >= size - used) return false;
     used += static_cast<std::size_t>(written);
   }

@@ -31,11 +31,11 @@ struct Link {
 
 // How a file's length follows from its used sectors.
 enum class LengthRule {
-  kSizeField,      // the size field, at most what the sectors hold
-  kAllSectors,     // every used sector
-  kCutFirst1A,     // N88 ASCII: cut at the first 0x1A of the last sector
-  kCutFirst1AOr00, // Hu-BASIC ASCII: cut at the first 0x1A or 0x00 of the last sector
-  kCutLast1A,      // F-BASIC: cut at the last 0x1A of the last sector
+  kSizeField,       // the size field, at most what the sectors hold
+  kAllSectors,      // every used sector
+  kCutFirst1A,      // N88 ASCII: cut at the first 0x1A of the last sector
+  kCutFirst1AOr00,  // Hu-BASIC ASCII: cut at the first 0x1A or 0x00 of the last sector
+  kCutLast1A,       // F-BASIC: cut at the last 0x1A of the last sector
 };
 
 // One directory slot, as a reader parses it.
@@ -48,8 +48,8 @@ struct Slot {
   bool firstByteUnknown;   // deleted: the first name byte was overwritten
   int firstByteStandsFor;  // FAT12 0x05 stands for 0xE5; -1 otherwise
   LengthRule rule;
-  bool machineHeader;      // N88 machine: load/end at +0/+2 of the data
-  bool loadmHeader;        // F-BASIC machine: a LOADM image
+  bool machineHeader;  // N88 machine: load/end at +0/+2 of the data
+  bool loadmHeader;    // F-BASIC machine: a LOADM image
 };
 
 class Format {

@@ -173,8 +173,7 @@ bool sameFolded(const char* a, const char* b) {
   return *a == *b;
 }
 
-bool taken(const FileEntry* entries, int first, int end, int self, bool deleted,
-           const char* name) {
+bool taken(const FileEntry* entries, int first, int end, int self, bool deleted, const char* name) {
   for (int i = first; i < end; ++i) {
     if (i != self && entries[i].deleted == deleted && sameFolded(entries[i].hostName, name)) {
       return true;
@@ -249,8 +248,8 @@ void makeUnique(FileEntry* entries, int first, int end) {
     // Each number is tried once: the names can only hold so many.
     for (int n = 2; n <= end - first + 1; ++n) {
       char candidate[FileEntry::kHostNameSize];
-      std::snprintf(candidate, sizeof candidate, "%.*s~%d%s", static_cast<int>(stemLength), base,
-                    n, base + stemLength);
+      std::snprintf(candidate, sizeof candidate, "%.*s~%d%s", static_cast<int>(stemLength), base, n,
+                    base + stemLength);
       if (!taken(entries, first, end, i, e.deleted, candidate)) {
         std::snprintf(e.hostName, sizeof e.hostName, "%s", candidate);
         break;

@@ -80,8 +80,8 @@ bool SectorSource::hasShape(int track, int count, int size) {
   if (recordCount(track) == 0) return false;
   for (int r = 1; r < kRecordIds; ++r) {
     const bool present = position[track][r] >= 0;
-    const bool sized =
-        present && (dataSize[track][r] == size || (sizeCode[track][r] < 8 && (128 << sizeCode[track][r]) == size));
+    const bool sized = present && (dataSize[track][r] == size ||
+                                   (sizeCode[track][r] < 8 && (128 << sizeCode[track][r]) == size));
     if (r <= count && !sized) return false;
     if (r > count && present) return false;
   }

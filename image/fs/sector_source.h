@@ -48,8 +48,12 @@ class SectorSource {
   SectorStatus probeLsn(long lsn, int size);
 
   // Whether a walk of `track` met a record header cut short.
-  bool truncated(int track) const { return track >= 0 && track < D88Image::kTrackCount && cut[track]; }
-  bool usedTrack(int track) const { return track >= 0 && track < D88Image::kTrackCount && indexed[track]; }
+  bool truncated(int track) const {
+    return track >= 0 && track < D88Image::kTrackCount && cut[track];
+  }
+  bool usedTrack(int track) const {
+    return track >= 0 && track < D88Image::kTrackCount && indexed[track];
+  }
 
  private:
   void index(int track);

@@ -70,28 +70,32 @@ struct FileEntry {
   static constexpr int kRawNameSize = 16;   // the longest name + ext fields
   static constexpr int kNameTextSize = 72;  // room for any shown name
   static constexpr int kHostNameSize = 88;  // room for any host name and its ~N
-  int parent;     // index of the directory entry holding it; -1 in the root
-  int depth;      // 0 in the root, 1 in a directory of the root ...
-  bool deleted;   // a deleted slot: never read, its chain not walked
-  bool directory; // a sub-directory (Hu-BASIC, FAT12): listed, not read
+  int parent;      // index of the directory entry holding it; -1 in the root
+  int depth;       // 0 in the root, 1 in a directory of the root ...
+  bool deleted;    // a deleted slot: never read, its chain not walked
+  bool directory;  // a sub-directory (Hu-BASIC, FAT12): listed, not read
   // The name field then the extension field, as stored (first byte as
   // stored, also for deleted entries).
   unsigned char rawName[kRawNameSize];
-  int rawNameLength;  // name field + extension field
-  int rawExtOffset;   // where the extension field starts in rawName
+  int rawNameLength;             // name field + extension field
+  int rawExtOffset;              // where the extension field starts in rawName
   char name[kNameTextSize];      // display name, decoded, shown as disk names are
   char hostName[kHostNameSize];  // UTF-8 host name, unique in its directory
-  const char* type;         // the format's word: "ascii", "bin", "dir", "file" ...
-  std::uint32_t attributes; // Attribute bits
-  std::uint32_t faults;     // Fault bits (the sector faults once read)
-  std::int64_t sizeField;   // the entry's size field; -1 where the format has none
-  std::int64_t length;      // the bytes readFile delivers, by the length rule
+  const char* type;              // the format's word: "ascii", "bin", "dir", "file" ...
+  std::uint32_t attributes;      // Attribute bits
+  std::uint32_t faults;          // Fault bits (the sector faults once read)
+  std::int64_t sizeField;        // the entry's size field; -1 where the format has none
+  std::int64_t length;           // the bytes readFile delivers, by the length rule
   std::uint32_t firstCluster;
-  int clusterCount;         // the clusters of its chain as walked
-  bool hasLoad;  unsigned load;     // load address (Hu-BASIC, N88/F-BASIC machine)
-  bool hasExec;  unsigned exec;     // execution address (Hu-BASIC, F-BASIC machine)
-  bool hasEnd;   unsigned end;      // end address (N88 machine)
-  bool hasImageLength; unsigned imageLength;  // F-BASIC LOADM data length
+  int clusterCount;  // the clusters of its chain as walked
+  bool hasLoad;
+  unsigned load;  // load address (Hu-BASIC, N88/F-BASIC machine)
+  bool hasExec;
+  unsigned exec;  // execution address (Hu-BASIC, F-BASIC machine)
+  bool hasEnd;
+  unsigned end;  // end address (N88 machine)
+  bool hasImageLength;
+  unsigned imageLength;  // F-BASIC LOADM data length
   // Date and time as stored (Hu-BASIC: BCD decoded, year two digits;
   // FAT12: year 1980 ...); hasDate false where the format keeps none.
   bool hasDate;
@@ -141,8 +145,8 @@ class FileSystem {
   // each sub-directory's as met (a directory's files follow all its slots).
   int entryCount() const { return entries; }
   const FileEntry& entry(int index) const;  // index in 0..entryCount()-1
-  int fileCount() const;     // live entries that are not directories, every depth
-  int deletedCount() const;  // deleted entries, every depth
+  int fileCount() const;                    // live entries that are not directories, every depth
+  int deletedCount() const;                 // deleted entries, every depth
   // Listing notes: "fat-copies-differ (copy 1 used)", "truncated-track T",
   // "missing-sector in the FAT" ..., "too-many-entries".
   int noteCount() const { return notes; }
