@@ -78,7 +78,7 @@ std::map<std::string, Bytes> fileSystemSeeds() {
     d.rootSlot(fsb::Fat12::entry("LABEL", "", 0x08, 0, 0));
     d.file("A", "BIN", {2, 5, 3}, fsb::counting(1300));
     d.file("GONE", "TXT", {4}, fsb::counting(10));
-    d.disk.sector(d.rootLsn)[2 * 32] = 0xE5;
+    d.disk.sector(d.rootLsn)[std::size_t{2} * 32] = 0xE5;
     d.rootSlot(fsb::Fat12::entry("DIR", "", 0x10, 6, 0));
     d.setFat(6, 0xFFF);
     d.dirSlot(6, 0, fsb::Fat12::entry(".", "", 0x10, 6, 0));

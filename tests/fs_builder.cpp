@@ -102,7 +102,10 @@ void placeChain(LsnDisk& disk, const Layout& layout, const std::vector<int>& clu
 
 N88 n88Disk(const std::string& variant) {
   N88 d;
-  int spt = 16, spc = 8, tracks = 80, dirSectors = 12;
+  int spt = 16;
+  int spc = 8;
+  int tracks = 80;
+  int dirSectors = 12;
   std::vector<int> reserved = {74, 75};
   d.systemTrack = 37;
   d.fatR = 14;
@@ -136,8 +139,9 @@ N88 n88Disk(const std::string& variant) {
 
 void N88::setFat(int cluster, unsigned code) {
   const long fatLsn = static_cast<long>(systemTrack) * disk.sectorsPerTrack + fatR - 1;
-  for (int k = 0; k < 3; ++k)
+  for (int k = 0; k < 3; ++k) {
     disk.sector(fatLsn + k)[static_cast<std::size_t>(cluster)] = static_cast<std::uint8_t>(code);
+  }
 }
 
 void N88::slot(const Bytes& bytes16) {
@@ -163,7 +167,8 @@ void N88::file(const std::string& name, const std::string& ext, std::uint8_t att
 
 Hu huDisk(const std::string& variant) {
   Hu d;
-  int spt = 16, tracks = 80;
+  int spt = 16;
+  int tracks = 80;
   long fatLsn = 14;
   d.directoryLsn = 16;
   d.split = variant != "2d";
@@ -225,7 +230,8 @@ void Hu::file(std::uint8_t type, const std::string& name, const std::string& ext
   placeChain(disk, l, clusters, data);
 }
 
-void Hu::setFat(int g, unsigned code) {
+void Hu::setFat(int number, unsigned code) {
+  const int g = number;
   const long fatLsn = directoryLsn == 32 ? 28 : 14;
   if (!split) {
     disk.sector(fatLsn)[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(code);
@@ -274,7 +280,7 @@ void FBasic::file(const std::string& name, std::uint8_t type, std::uint8_t ascii
 }
 
 void FBasic::setFat(int cluster, unsigned code) {
-  disk.sector(32)[static_cast<std::size_t>(5 + cluster)] = static_cast<std::uint8_t>(code);
+  disk.sector(32)[5 + static_cast<std::size_t>(cluster)] = static_cast<std::uint8_t>(code);
 }
 
 // ---- FAT12
@@ -367,8 +373,9 @@ void Fat12::file(const std::string& name8, const std::string& ext3,
 
 Bytes counting(int length, int start) {
   Bytes b(static_cast<std::size_t>(length));
-  for (int i = 0; i < length; ++i)
+  for (int i = 0; i < length; ++i) {
     b[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(start + i);
+  }
   return b;
 }
 

@@ -52,8 +52,8 @@ void placeChain(LsnDisk& disk, const Layout& layout, const std::vector<int>& clu
 struct N88 {
   LsnDisk disk;
   Layout layout;
-  int systemTrack;
-  int fatR;
+  int systemTrack = 0;
+  int fatR = 0;
   int slots = 0;
   // Adds a slot (16 bytes) in directory order.
   void slot(const Bytes& bytes16);
@@ -68,8 +68,8 @@ N88 n88Disk(const std::string& variant);
 struct Hu {
   LsnDisk disk;
   Layout layout;
-  long directoryLsn;
-  bool split;
+  long directoryLsn = 0;
+  bool split = false;
   int slots = 0;
   // A 32-byte slot at directory position `slots` of the directory at
   // `lsn` (the root by default).
@@ -116,8 +116,8 @@ struct Fat12 {
   LsnDisk disk;
   Fat12Params p;
   Layout layout;
-  long rootLsn;
-  long dataLsn;
+  long rootLsn = 0;
+  long dataLsn = 0;
   int rootSlots = 0;
   static Bytes entry(const std::string& name8, const std::string& ext3, std::uint8_t attribute,
                      unsigned firstCluster, std::uint32_t size, unsigned time = 0,

@@ -229,7 +229,7 @@ TEST(TruncatedDisk, TracksCutShortAreNotedAndTheirSectorsMissing) {
   Bytes image = d.disk.build();
   // Cluster 70 starts at LSN 1120 = track 70: cut the file inside it.
   const std::size_t track70 = 0x2B0 + static_cast<std::size_t>(70) * 16 * (16 + 256);
-  image.resize(track70 + 3 * (16 + 256) + 8);
+  image.resize(track70 + std::size_t{3} * (16 + 256) + 8);
   Listed listed(image);
   ASSERT_TRUE(listed.recognised) << listed->refusal();
   EXPECT_EQ(listed.read("EARLY"), cut(kData, 4096));

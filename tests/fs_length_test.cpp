@@ -128,6 +128,7 @@ TEST(LengthRule, Fat12SizeFieldDateAndLabel) {
   int next = 2;
   for (int length : {1, 511, 512, 1023, 1024, 1025}) {
     std::vector<int> clusters;
+    clusters.reserve(2);
     for (int k = 0; k < (length + 1023) / 1024; ++k) clusters.push_back(next++);
     d.file("F" + std::to_string(length), "BIN", clusters, fsb::counting(length), 0x21);
   }
@@ -151,7 +152,7 @@ TEST(Deleted, ListedApartWithTheirNameBytesAndNeverRead) {
   auto n88 = fsb::n88Disk("2d");
   n88.file("KEEP", "", 0x80, {10}, fsb::counting(256));
   n88.file("GONE", "", 0x80, {11}, fsb::counting(256));
-  n88.disk.sector(37 * 16)[16] = 0x00;  // the second slot deleted
+  n88.disk.sector(37L * 16)[16] = 0x00;  // the second slot deleted
   Listed listed(n88.disk.build());
   ASSERT_TRUE(listed.recognised);
   EXPECT_EQ(listed->fileCount(), 1);

@@ -3,8 +3,6 @@
 // same entries in the same order, and `mcopy -n` gives the same bytes.
 // Skipped when mtools is not installed.
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "fs_support.h"
@@ -14,19 +12,14 @@ namespace {
 using d88::Bytes;
 using fst::Listed;
 
-bool haveMtools() {
-  return std::system("command -v mdir >/dev/null 2>&1 && command -v mcopy >/dev/null 2>&1") == 0;
-}
+bool haveMtools() { return d88::onPath("mdir") && d88::onPath("mcopy"); }
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
+// Runs an mtools program with the configuration `rc`; its standard output.
+std::string run(const d88::ScratchDir& dir, const std::string& rc, const std::string& program,
+                const std::vector<std::string>& args) {
+  d88::RunOptions options;
+  options.environment = {{"MTOOLSRC", rc}};
+  return d88::runProgram(dir.path(), program, args, options).out;
 }
 
 // The logical sectors in order; without a BPB the standard one is written
@@ -77,7 +70,7 @@ std::vector<Image> images() {
     d.file("ONE", "", {6}, fsb::counting(1));
     d.file("EXACT", "DAT", {7, 8}, fsb::counting(2048));
     d.file("GONE", "TXT", {9}, fsb::counting(10));
-    d.disk.sector(d.rootLsn)[5 * 32] = 0xE5;
+    d.disk.sector(d.rootLsn)[std::size_t{5} * 32] = 0xE5;
     d.file("HIDDEN", "SYS", {10}, fsb::counting(700), 0x27);
     // SUB at cluster 11 holds IN.TXT (12) and DEEPER (13) holding LAST.BIN (14, 15).
     d.rootSlot(fsb::Fat12::entry("SUB", "", 0x10, 11, 0));
@@ -132,13 +125,12 @@ TEST(Mtools, ListingsAndBytesAgree) {
     const std::string t = "mtools_skip_check=1\ndefault_codepage=932\n";
     return Bytes(t.begin(), t.end());
   }());
-  const std::string env = "MTOOLSRC='" + rc + "' LC_ALL=C ";
   for (Image& image : images()) {
     SCOPED_TRACE(image.name);
     Listed listed(image.disk.disk.build());
     ASSERT_TRUE(listed.recognised) << listed->refusal();
     const std::string dump = dir.put("dump.img", rawDump(image.disk));
-    std::istringstream lines(run(env + "mdir -/ -b -a -i '" + dump + "' ::"));
+    std::istringstream lines(run(dir, rc, "mdir", {"-/", "-b", "-a", "-i", dump, "::"}));
     std::vector<std::string> theirs;
     for (std::string line; std::getline(lines, line);) {
       if (line.rfind("::/", 0) == 0) theirs.push_back(line.substr(3));
@@ -158,7 +150,8 @@ TEST(Mtools, ListingsAndBytesAgree) {
       ASSERT_TRUE(listed->displayPath(i, path, sizeof path));
       const std::string out = (dir.path() / "out.bin").string();
       std::remove(out.c_str());
-      run(env + "mcopy -n -i '" + dump + "' '::/" + path + "' '" + out + "'");
+      const std::string from = std::string("::/") + path;
+      run(dir, rc, "mcopy", {"-n", "-i", dump, from, out});
       const Bytes mine = listed.read(path);
       EXPECT_EQ(mine, d88::readFile(out)) << path;
       EXPECT_EQ(e.faults, 0u) << path << ": " << Listed::faultNames(e.faults);

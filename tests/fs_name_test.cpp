@@ -58,8 +58,8 @@ TEST(Names, DecodedShownAndMadeSafe) {
   for (int i = 0; i < listed->entryCount(); ++i) {
     EXPECT_STREQ(listed->entry(i).name, cases[i].shown) << i;
     EXPECT_STREQ(listed->entry(i).hostName, cases[i].host) << i;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(listed->entry(i).rawName), 13),
-              (cases[i].name + std::string(13, ' ')).substr(0, 13))
+    const auto* raw = listed->entry(i).rawName;
+    EXPECT_EQ(std::string(raw, raw + 13), (cases[i].name + std::string(13, ' ')).substr(0, 13))
         << i;
   }
 }

@@ -137,7 +137,7 @@ TEST(Detection, A2ddDiskIsNotRead2dEvenWithThe2dMarks) {
 
 TEST(Detection, StandardFat12LayoutsWithoutABpb) {
   struct Case {
-    const char* variant;
+    const char* variant = "";
     fsb::Fat12Params p;
   };
   const Case cases[] = {

@@ -254,8 +254,9 @@ class Fat12 final : public Format {
     if (bpb->rootEntries == 0) return "no BPB (root entries)";
     if (bpb->media < 0xF0 && bpb->media != 0x00) return "no BPB (media byte)";
     if (bpb->sectorsPerFat == 0) return "no BPB (sectors per FAT)";
-    if (bpb->sectorsPerTrack == 0 || bpb->sectorsPerTrack > 255)
+    if (bpb->sectorsPerTrack == 0 || bpb->sectorsPerTrack > 255) {
       return "no BPB (sectors per track)";
+    }
     if (bpb->heads < 1 || bpb->heads > 2) return "no BPB (heads)";
     const long system = bpb->reserved + static_cast<long>(bpb->fats) * bpb->sectorsPerFat +
                         (static_cast<long>(bpb->rootEntries) * kSlotSize + b - 1) / b;

@@ -72,6 +72,8 @@ struct FileSystem::State {
   State() = default;
   State(const State&) = delete;
   State& operator=(const State&) = delete;
+  State(State&&) = delete;
+  State& operator=(State&&) = delete;
 
   Chain walk(std::uint32_t first) {
     if (++mark == 0) {  // the stamps wrapped: start them afresh
@@ -157,8 +159,8 @@ namespace {
 // The listing's work on one open, apart from the object's public face.
 class Lister {
  public:
-  Lister(FileSystem::State& st, int* entries, int* notes, bool* systemFault)
-      : st(st), entries(*entries), notes(*notes), systemFault(*systemFault) {}
+  Lister(FileSystem::State& st, int& entries, int& notes, bool& systemFault)
+      : st(st), entries(entries), notes(notes), systemFault(systemFault) {}
 
   void addNote(const char* text) {
     for (int i = 0; i < notes; ++i) {
@@ -326,8 +328,9 @@ class Lister {
       e.length = static_cast<std::int64_t>(used - 1) * size + cut(rule, st.sector, size);
     }
     const long needed = static_cast<long>((e.length + size - 1) / size);
-    for (long k = 0; k < needed; ++k)
+    for (long k = 0; k < needed; ++k) {
       e.faults |= sectorFault(st.disk.probeLsn(st.dataLsn(k), size));
+    }
     readHeader(i, size);
   }
 
@@ -470,7 +473,7 @@ bool FileSystem::open(D88Image& image, CharacterDecoder decoder) {
     return false;
   }
   opened = true;
-  Lister lister(st, &entries, &notes, &systemFault);
+  Lister lister(st, entries, notes, systemFault);
   for (int i = 0; i < st.active->noteCount(); ++i) lister.addNote(st.active->note(i));
   if (st.active->systemFault()) systemFault = true;
   lister.run();

@@ -7,6 +7,7 @@
 namespace d88image {
 namespace fs {
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): a printf format
 void formatText(char* buffer, std::size_t size, const char* format, ...) {
   if (size == 0) return;
   std::va_list arguments;
@@ -41,7 +42,8 @@ void Format::readSystemSectors(SectorSource& disk, long lsn, int count, unsigned
                                const char* what) {
   for (int i = 0; i < count; ++i) {
     if ((i + 1) * bytesPerSector > kFatBytes) break;
-    const SectorStatus got = disk.readLsn(lsn + i, into + i * bytesPerSector, bytesPerSector);
+    const SectorStatus got = disk.readLsn(
+        lsn + i, into + static_cast<std::ptrdiff_t>(i) * bytesPerSector, bytesPerSector);
     char text[FileSystem::kNoteSize];
     if (got == SectorStatus::kOk) continue;
     systemSectorFault = true;

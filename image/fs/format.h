@@ -58,6 +58,8 @@ class Format {
   virtual ~Format() = default;
   Format(const Format&) = delete;
   Format& operator=(const Format&) = delete;
+  Format(Format&&) = delete;
+  Format& operator=(Format&&) = delete;
 
   // "n88", "hubasic", "fbasic", "fat12".
   virtual const char* name() const = 0;
@@ -108,9 +110,12 @@ class Format {
   // Compares FAT copies over `bytes` bytes; notes a difference.
   void compareCopies(const unsigned char* first, const unsigned char* other, int bytes);
 
+  // The geometry and FAT copy 1 each reader fills in and reads.
+  // NOLINTBEGIN(cppcoreguidelines-non-private-member-variables-in-classes)
   int bytesPerSector = 256;
   int clusterSectors = 1;
   unsigned char fat[kFatBytes] = {};
+  // NOLINTEND(cppcoreguidelines-non-private-member-variables-in-classes)
 
  private:
   char variantText[32] = {};

@@ -80,7 +80,7 @@ int trimmedLength(const unsigned char* field, int length, bool cutAt0D) {
 // Decodes one part into the shown text and the host text.
 void decodePart(const unsigned char* part, int length, CharacterDecoder decoder, Text* shown,
                 Text* host) {
-  const char* bytes = reinterpret_cast<const char*>(part);
+  const char* bytes = reinterpret_cast<const char*>(part);  // NOLINT: the decoder reads chars
   std::size_t lastStart = 0;
   bool lastTrailing = false;  // the host text's last unit is a "." or " "
   char lastChar = 0;

@@ -124,8 +124,9 @@ class HuBasic final : public Format {
       code = fat[c];
     }
     if (code == 0x00) return {LinkKind::kFree, 0, 0};
-    if (code >= 0x80 && code <= 0x8F)
+    if (code >= 0x80 && code <= 0x8F) {
       return {LinkKind::kLast, 0, static_cast<int>(code & 0x0F) + 1};
+    }
     if (code >= 0x90 && code <= 0xFF) return {LinkKind::kBadCode, 0, 0};
     return {LinkKind::kNext, code, 0};
   }

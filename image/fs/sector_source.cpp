@@ -9,8 +9,8 @@ namespace {
 constexpr int kChunk = 64;
 }
 
-void SectorSource::reset(D88Image* disk) {
-  image = disk;
+void SectorSource::reset(D88Image* image) {
+  this->image = image;
   spt = 1;
   oneSided = false;
   std::memset(indexed, 0, sizeof indexed);

@@ -117,6 +117,8 @@ class FileSystem {
   ~FileSystem();
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
+  FileSystem(FileSystem&&) = delete;
+  FileSystem& operator=(FileSystem&&) = delete;
 
   // Detects the file system of `image`'s selected disk (FAT12, F-BASIC,
   // N88-BASIC, Hu-BASIC, the first that accepts) and lists it; names are
