@@ -81,4 +81,18 @@ TEST(Names, ClashesAfterCaseFoldingGetANumber) {
   EXPECT_EQ(listed.paths(true), (std::vector<std::string>{"Game.Bin", "Game~2.Bin"}));
 }
 
+TEST(Names, AThousandEqualNamesEachGetTheirNumber) {
+  fsb::Fat12Params p;
+  p.rootEntries = 1024;
+  auto d = fsb::fat12Disk(p);
+  for (int i = 0; i < 1000; ++i) d.rootSlot(fsb::Fat12::entry("SAME", "TXT", 0x20, 0, 0));
+  Listed listed(d.disk.build());
+  ASSERT_TRUE(listed.recognised) << listed->refusal();
+  const auto paths = listed.paths();
+  ASSERT_EQ(paths.size(), 1000u);
+  EXPECT_EQ(paths[0], "SAME.TXT");
+  EXPECT_EQ(paths[1], "SAME~2.TXT");
+  EXPECT_EQ(paths[999], "SAME~1000.TXT");
+}
+
 }  // namespace

@@ -64,6 +64,7 @@ struct FileSystem::State {
   bool entered[fs::kClusterLimit] = {};
   std::uint16_t uses[fs::kClusterLimit] = {};
   unsigned char sector[fs::kMaxSectorSize] = {};
+  fs::UniqueNames unique;
   bool full = false;
 
   ~State() {
@@ -248,7 +249,7 @@ class Lister {
   // Names made unique, then each sub-directory of [start, entries) entered.
   void finishDirectory(int start, int childDepth) {
     const int end = entries;
-    fs::makeUnique(st.table, start, end);
+    st.unique.makeUnique(st.table, start, end);
     for (int i = start; i < end; ++i) {
       if (st.table[i].directory && !st.table[i].deleted) enter(i, childDepth);
     }

@@ -162,24 +162,27 @@ char32_t fold(char32_t c) {
   return c;
 }
 
-bool sameFolded(const char* a, const char* b) {
-  while (*a != '\0' && *b != '\0') {
-    int ta = 0;
-    int tb = 0;
-    if (fold(nextCodePoint(a, &ta)) != fold(nextCodePoint(b, &tb))) return false;
-    a += ta;
-    b += tb;
+// The case-folded UTF-8 of a host name, into `out` (room for the name:
+// folding keeps every character's UTF-8 length).
+void foldName(const char* name, char* out, std::size_t size) {
+  std::size_t at = 0;
+  while (*name != '\0' && at + 4 < size) {
+    int took = 0;
+    const char32_t c = fold(nextCodePoint(name, &took));
+    char bytes[FileEntry::kHostNameSize];
+    Text piece(bytes, sizeof bytes);
+    addUtf8(c, &piece);
+    std::memcpy(out + at, bytes, piece.length());
+    at += piece.length();
+    name += took;
   }
-  return *a == *b;
+  out[at] = '\0';
 }
 
-bool taken(const FileEntry* entries, int first, int end, int self, bool deleted, const char* name) {
-  for (int i = first; i < end; ++i) {
-    if (i != self && entries[i].deleted == deleted && sameFolded(entries[i].hostName, name)) {
-      return true;
-    }
-  }
-  return false;
+std::uint32_t hashOf(const char* s) {
+  std::uint32_t h = 2166136261u;
+  for (; *s != '\0'; ++s) h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
+  return h;
 }
 
 }  // namespace
@@ -236,26 +239,70 @@ void nameEntry(const unsigned char* slotBytes, const Slot& slot, CharacterDecode
   }
 }
 
-void makeUnique(FileEntry* entries, int first, int end) {
+void UniqueNames::clear() {
+  for (int i = 0; i < used; ++i) slots[usedSlots[i]] = 0;
+  used = 0;
+}
+
+UniqueNames::Key* UniqueNames::find(const char* name, bool add) {
+  char folded[FileEntry::kHostNameSize];
+  foldName(name, folded, sizeof folded);
+  // Linear probing; the table is at most half full.
+  for (std::uint32_t slot = hashOf(folded) & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
+    if (slots[slot] == 0) {
+      if (!add || used >= kKeys) return nullptr;
+      Key& key = keys[used];
+      std::memcpy(key.folded, folded, sizeof folded);
+      key.held = false;
+      key.next = 2;
+      usedSlots[used++] = static_cast<int>(slot);
+      slots[slot] = used;
+      return &key;
+    }
+    Key& key = keys[slots[slot] - 1];
+    if (std::strcmp(key.folded, folded) == 0) return &key;
+  }
+}
+
+void UniqueNames::run(FileEntry* entries, int first, int end, bool deleted) {
+  clear();
+  for (int i = first; i < end; ++i) {
+    if (entries[i].deleted == deleted) find(entries[i].hostName, true);
+  }
   for (int i = first; i < end; ++i) {
     FileEntry& e = entries[i];
-    if (!taken(entries, first, i, -1, e.deleted, e.hostName)) continue;
+    if (e.deleted != deleted) continue;
+    Key* own = find(e.hostName, true);
+    if (own == nullptr) continue;
+    if (!own->held) {
+      own->held = true;
+      continue;
+    }
     const char* dot = std::strrchr(e.hostName, '.');
-    const std::size_t stemLength =
-        dot != nullptr ? static_cast<std::size_t>(dot - e.hostName) : std::strlen(e.hostName);
+    const int stemLength =
+        static_cast<int>(dot != nullptr ? dot - e.hostName : std::strlen(e.hostName));
     char base[FileEntry::kHostNameSize];
     std::snprintf(base, sizeof base, "%s", e.hostName);
-    // Each number is tried once: the names can only hold so many.
-    for (int n = 2; n <= end - first + 1; ++n) {
+    // Each try either finds the name free or steps past a name of the
+    // directory: at most as many tries as the directory has names.
+    for (int n = own->next; n <= own->next + (end - first) + 1; ++n) {
       char candidate[FileEntry::kHostNameSize];
-      std::snprintf(candidate, sizeof candidate, "%.*s~%d%s", static_cast<int>(stemLength), base, n,
+      std::snprintf(candidate, sizeof candidate, "%.*s~%d%s", stemLength, base, n,
                     base + stemLength);
-      if (!taken(entries, first, end, i, e.deleted, candidate)) {
-        std::snprintf(e.hostName, sizeof e.hostName, "%s", candidate);
-        break;
-      }
+      if (find(candidate, false) != nullptr) continue;
+      Key* added = find(candidate, true);
+      if (added == nullptr) break;
+      added->held = true;
+      own->next = n + 1;
+      std::snprintf(e.hostName, sizeof e.hostName, "%s", candidate);
+      break;
     }
   }
+}
+
+void UniqueNames::makeUnique(FileEntry* entries, int first, int end) {
+  run(entries, first, end, false);
+  run(entries, first, end, true);
 }
 
 }  // namespace fs

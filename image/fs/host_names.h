@@ -17,10 +17,37 @@ namespace fs {
 void nameEntry(const unsigned char* slotBytes, const Slot& slot, CharacterDecoder decoder,
                FileEntry* entry);
 
-// Gives the 2nd, 3rd ... holder of a host name (compared case-folded) among
-// entries[first..end) a "~2", "~3" ... before the last "."; live and deleted
-// entries are made unique each among their own kind.
-void makeUnique(FileEntry* entries, int first, int end);
+// The folded host names of one directory, for makeUnique: a hash table of
+// a fixed size (every name of a full entry table and one new name for
+// each), so that a directory of thousands of equal names costs no more
+// than a few lookups per name.
+class UniqueNames {
+ public:
+  static constexpr int kKeys = 2 * FileSystem::kMaxEntries;
+  static constexpr int kSlots = 4 * FileSystem::kMaxEntries;  // a power of 2
+
+  // Gives the 2nd, 3rd ... holder of a host name (compared case-folded)
+  // among entries[first..end) a "~2", "~3" ... before the last "." (at the
+  // end when there is none), the number growing until the name is unused;
+  // live and deleted entries are made unique each among their own kind.
+  void makeUnique(FileEntry* entries, int first, int end);
+
+ private:
+  struct Key {
+    char folded[FileEntry::kHostNameSize];
+    bool held;  // by an entry already named
+    int next;   // the number to try next for a name that clashes
+  };
+  void clear();
+  // The key of `name` (case-folded), added when absent; null when full.
+  Key* find(const char* name, bool add);
+  void run(FileEntry* entries, int first, int end, bool deleted);
+
+  Key keys[kKeys] = {};
+  int slots[kSlots] = {};  // key index + 1; 0: empty
+  int used = 0;
+  int usedSlots[kKeys] = {};
+};
 
 }  // namespace fs
 }  // namespace d88image
