@@ -222,6 +222,19 @@ TEST(Notes, FatCopiesDifferAndSystemSectorsMissing) {
   EXPECT_STREQ(dirShort->note(0), "short-sector in the directory");
 }
 
+TEST(Faults, TheCostBudgetStopsARead) {
+  auto d = fsb::huDisk("2d");
+  d.file(0x01, "BIG", "", {10, 11, 12}, cut(kData, 3 * 4096), 3 * 4096);
+  Listed listed(d.disk.build());
+  ASSERT_TRUE(listed.recognised);
+  listed.image.setCostBudget(2 * 16384 + 4096);  // a seek or two and some sectors
+  std::uint32_t faults = 0;
+  const Bytes got = listed.read("BIG", &faults);
+  EXPECT_NE(faults & d88image::kFaultBudget, 0u) << Listed::faultNames(faults);
+  EXPECT_LT(got.size(), kData.size());
+  EXPECT_EQ(got, cut(kData, got.size()));  // what came is right
+}
+
 TEST(TruncatedDisk, TracksCutShortAreNotedAndTheirSectorsMissing) {
   auto d = fsb::huDisk("2d");
   d.file(0x01, "EARLY", "", {2}, cut(kData, 4096), 4096);

@@ -132,12 +132,16 @@ TEST(LengthRule, Fat12SizeFieldDateAndLabel) {
     for (int k = 0; k < (length + 1023) / 1024; ++k) clusters.push_back(next++);
     d.file("F" + std::to_string(length), "BIN", clusters, fsb::counting(length), 0x21);
   }
+  d.setFat(8, 0xFF8);  // every code from 0xFF8 ends a chain
+  d.setFat(2, 0xFFC);
   Listed listed(d.disk.build());
   ASSERT_TRUE(listed.recognised) << listed->refusal();
   EXPECT_STREQ(listed->label(), "MY DISK");
   for (int length : {1, 511, 512, 1023, 1024, 1025}) {
     const std::string name = "F" + std::to_string(length) + ".BIN";
-    EXPECT_EQ(listed.read(name), fsb::counting(length)) << name;
+    std::uint32_t faults = 0;
+    EXPECT_EQ(listed.read(name, &faults), fsb::counting(length)) << name;
+    EXPECT_EQ(faults, 0u) << name << ": " << Listed::faultNames(faults);
   }
   const auto& f = listed.at("F1.BIN");
   EXPECT_EQ(f.attributes, d88image::kAttributeReadOnly | d88image::kAttributeArchive);
