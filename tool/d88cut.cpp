@@ -12,6 +12,7 @@
 #include "catalogue.h"
 #include "console.h"
 #include "cut_file.h"
+#include "extract.h"
 #include "listing.h"
 #include "messages.h"
 #include "options.h"
@@ -276,7 +277,7 @@ int runD88cut(int argc, char* argv[]) {
       tell(kTryHelpMessage, shown(program).c_str());
       break;
     case Options::Action::kHelp:
-      say(kHelpMessage, shown(program).c_str(), shown(program).c_str());
+      say(kHelpMessage, shown(program).c_str(), shown(program).c_str(), shown(program).c_str());
       result = finish(false);
       break;
     case Options::Action::kVersion:
@@ -286,6 +287,12 @@ int runD88cut(int argc, char* argv[]) {
     case Options::Action::kList: {
       const int listed = listImages(work, options.images);
       result = finish(listed != 0);
+      break;
+    }
+    case Options::Action::kExtract: {
+      const int extracted = extractImages(work, options);
+      finishOutput();
+      result = failures() != 0 ? 1 : extracted;
       break;
     }
     case Options::Action::kCut:

@@ -1,11 +1,12 @@
 // The d88cut command: recognises DISK A, B or C of the set in a D88 file and
 // cuts the catalogue of DISK B and DISK C into the current directory (or
-// the one -C names); or, with --list, describes images and writes nothing.
+// the one -C names); with --list, describes images and writes nothing;
+// with --extract, writes the files of the disks' file systems.
 #ifndef D88CUT_TOOL_D88CUT_H
 #define D88CUT_TOOL_D88CUT_H
 
 // The whole run for a command line (argv[0] the program's name): returns
-// the exit status (0 or 1). The image is closed when it returns.
+// the exit status (0 or 1; --extract also 2). The image is closed when it returns.
 int runD88cut(int argc, char* argv[]);
 
 #endif  // D88CUT_TOOL_D88CUT_H

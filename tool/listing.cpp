@@ -15,6 +15,7 @@
 #include "cut_file.h"
 #include "formatted.h"
 #include "labels.h"
+#include "list_files.h"
 #include "messages.h"
 #include "printable.h"
 #include "recognition.h"
@@ -187,7 +188,7 @@ void headerNotes(const D88Image& image, long long fileSize, Lines& notes) {
 }
 
 // Lists one image; false when it could not be opened or read.
-bool listImage(Workspace& work, const char* path) {
+bool listImage(Workspace& work, FileLister& lister, const char* path) {
   D88Image& image = work.image;
   // Standard error shows the path as the listing does: no file name of a
   // collection drives the terminal.
@@ -248,6 +249,7 @@ bool listImage(Workspace& work, const char* path) {
         }
       }
     }
+    if (readable) readable = describeFiles(image, lister, body);
     if (image.budgetReached()) {
       add(notes,
           "  note: budget: the reads of this image reached their bound: this disk was not "
@@ -269,11 +271,12 @@ bool listImage(Workspace& work, const char* path) {
 
 int listImages(Workspace& work, const std::vector<const char*>& images) {
   bool allRead = true;
+  FileLister lister;
   for (const char* path : images) {
     // Standard output is all a listing makes: once it cannot be written
     // (a closed pipe, as `| head` leaves it), the rest is not read.
     if (outputFailed()) break;
-    allRead = listImage(work, path) && allRead;
+    allRead = listImage(work, lister, path) && allRead;
   }
   work.image.open(nullptr);
   return allRead ? 0 : 1;
