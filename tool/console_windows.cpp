@@ -8,7 +8,10 @@
 #include <string>
 
 #include "console.h"
-#include "utf16_windows.h"
+#include "utf16.h"
+
+using d88image::utf16::narrow;
+using d88image::utf16::widen;
 
 namespace {
 

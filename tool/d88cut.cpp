@@ -165,7 +165,10 @@ int cutImage(const char* imagePath, const Options& options) {
     tell(kOpenReasonMessage, imagePath, std::strerror(reason));
     return 1;
   }
-  output::rememberImage(image.openFile());
+  d88image::FileIdentity identity{};
+  if (image.identity(&identity)) {
+    output::rememberImage(identity);
+  }
   // --disk N: the disk is looked at before anything is made, so that a
   // wrong number writes nothing.
   SetDisk chosen = SetDisk::kNone;
