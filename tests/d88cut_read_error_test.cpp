@@ -111,13 +111,13 @@ TEST(ImageReadError, AFifoOrADeviceIsRefusedAtOnceNeverWaitedOn) {
   }
 }
 
-// Runs the tool under strace with every read of the image from the n-th on
+// Runs the tool under strace with every read of the image (all positioned) from the n-th on
 // failing with EIO.
 d88::RunResult runWithFailingReads(const fs::path& work, const std::string& image, int n) {
   return d88::runProgram(
       work, "strace",
-      {"-o", "/dev/null", "-P", image, "-e", "trace=read", "-e",
-       "inject=read:error=EIO:when=" + std::to_string(n) + "+", d88::toolPath(), image});
+      {"-o", "/dev/null", "-P", image, "-e", "trace=pread64", "-e",
+       "inject=pread64:error=EIO:when=" + std::to_string(n) + "+", d88::toolPath(), image});
 }
 
 TEST(ImageReadError, AFailingDriveIsToldAndNoFileIsPaddedOrReplaced) {
