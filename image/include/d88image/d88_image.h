@@ -50,9 +50,7 @@ class D88Image {
   // The sector count field cannot describe more records than this.
   static constexpr long kMaxRecords = 65535;
   // What the reads of one opened file may cost, shared by its disks (see
-  // setCostBudget): 1 GiB read, or fewer bytes and some seeks. The
-  // whole of a real file of 64 disks, read track by track, costs a fraction
-  // of it; a crafted one meets it in well under a second of CPU.
+  // setCostBudget): a real file of 64 disks costs a fraction of it.
   static constexpr std::int64_t kCostBudget = std::int64_t{1} << 30;
 
   // Disk header offsets.
@@ -90,7 +88,7 @@ class D88Image {
     kNotFound,  // no such disk, track or record: nothing is stored
     kShort,     // found, but the file, the disk or the cost budget ends inside
                 // it: what comes before that end is stored
-    kIoError,   // ioError() is set: a seek or read failed (this call or an
+    kIoError,   // ioError() is set: a read failed (this call or an
                 // earlier one not cleared); what was read before is stored
   };
   struct Result {
