@@ -1,7 +1,6 @@
 #include "d88_format.h"
 
 #include <climits>
-#include <cstring>
 
 namespace d88image {
 namespace format {
@@ -52,17 +51,6 @@ int tableEntries(const std::int32_t* entries) {
     }
   }
   return end;
-}
-
-RecordHeader parseRecordHeader(const unsigned char* bytes) {
-  RecordHeader record{};
-  std::memcpy(record.id, bytes + kCylinderOffset, sizeof record.id);
-  record.count = static_cast<std::uint16_t>(le16(bytes + kSectorCountOffset));
-  record.dataSize = static_cast<std::uint16_t>(le16(bytes + kDataSizeOffset));
-  record.density = bytes[kDensityOffset];
-  record.deletedMark = bytes[kDeletedMarkOffset];
-  record.status = bytes[kStatusOffset];
-  return record;
 }
 
 }  // namespace format

@@ -106,8 +106,21 @@ struct RecordHeader {
   unsigned char status;
 };
 
-// The fields of `bytes` (kSectorHeaderSize of them).
-RecordHeader parseRecordHeader(const unsigned char* bytes);
+// The fields of `bytes` (kSectorHeaderSize of them). (Inline: a walk
+// parses every record header of a track.)
+inline RecordHeader parseRecordHeader(const unsigned char* bytes) {
+  RecordHeader record{};
+  record.id[0] = bytes[kCylinderOffset];
+  record.id[1] = bytes[kHeadOffset];
+  record.id[2] = bytes[kRecordOffset];
+  record.id[3] = bytes[kSizeCodeOffset];
+  record.count = static_cast<std::uint16_t>(le16(bytes + kSectorCountOffset));
+  record.dataSize = static_cast<std::uint16_t>(le16(bytes + kDataSizeOffset));
+  record.density = bytes[kDensityOffset];
+  record.deletedMark = bytes[kDeletedMarkOffset];
+  record.status = bytes[kStatusOffset];
+  return record;
+}
 
 }  // namespace format
 }  // namespace d88image

@@ -205,15 +205,11 @@ bool ByteSource::fill(std::int64_t offset) {
   return got > 0;
 }
 
-const unsigned char* ByteSource::recordHeader(std::int64_t offset) {
+const unsigned char* ByteSource::recordHeaderFilled(std::int64_t offset) {
   if (budgetReached() || !isOpen() || offset < 0 || offset > limit - kRecordHeaderSize) {
     return nullptr;  // the budget is spent, or the disk ends inside the header
   }
   cost += kRecordCost;
-  const std::int64_t inCache = offset - cacheStart;
-  if (inCache >= 0 && inCache <= cacheLength - kRecordHeaderSize) {
-    return cache + inCache;  // the common case: a walk through a track the cache holds
-  }
   if (unreadable) {
     fail(ESPIPE);
     return nullptr;

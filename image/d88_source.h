@@ -78,7 +78,16 @@ class ByteSource {
   // The kRecordHeaderSize bytes at `offset`, from the cache (valid until the
   // next call); null where the file, the limit or the budget ends inside them.
   // Costs kRecordCost.
-  const unsigned char* recordHeader(std::int64_t offset);
+  const unsigned char* recordHeader(std::int64_t offset) {
+    // Inline, the common case first: a walk through a track the cache holds.
+    const std::int64_t inCache = offset - cacheStart;
+    if (cost < budget && inCache >= 0 && inCache <= cacheLength - kRecordHeaderSize &&
+        offset <= limit - kRecordHeaderSize) {
+      cost += kRecordCost;
+      return cache + inCache;
+    }
+    return recordHeaderFilled(offset);
+  }
 
   // The file's length in bytes; false, and the I/O error set, when the
   // system cannot tell.
@@ -93,6 +102,8 @@ class ByteSource {
   void fail(int number);
 
  private:
+  // recordHeader where the cache does not hold the header: filled for it.
+  const unsigned char* recordHeaderFilled(std::int64_t offset);
   bool fill(std::int64_t offset);
   int readFile(std::int64_t offset, unsigned char* out, int length, int* error);
   void takeOver(ByteSource& other);

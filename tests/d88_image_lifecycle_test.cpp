@@ -15,7 +15,18 @@
 #include "d88_builder.h"
 #include "scratch.h"
 
-#ifdef __linux__
+// An address-space cap is tried on Linux, and not under a sanitizer, whose
+// shadow memory needs the address space unbounded.
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#define D88_TRY_ADDRESS_CAP 1
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#undef D88_TRY_ADDRESS_CAP
+#endif
+#endif
+#endif
+
+#ifdef D88_TRY_ADDRESS_CAP
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -167,7 +178,7 @@ TEST(Budget, AKeptWalkIsChargedAsIfRead) {
   EXPECT_EQ(image.readSector(0, 0xEE, 0, 1, 1, buffer, 16), 0);
 }
 
-#ifdef __linux__
+#ifdef D88_TRY_ADDRESS_CAP
 // Opens `path`, caps the address space a little above what the process uses,
 // takes all the memory there is but 256 KiB and walks track 0 (1.5 MB of
 // records for 65,535): exits 0 when the walk says kIoError with ENOMEM's words.
@@ -205,16 +216,9 @@ TEST(Budget, AKeptWalkIsChargedAsIfRead) {
 // reason, not an abort: run in a child whose address space is capped just
 // above what it uses.
 TEST(Allocation, AWalkWithoutRoomIsAnIoError) {
-#if !defined(__linux__)
-  GTEST_SKIP() << "address-space limits are tried on Linux";
-#elif defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory needs an unbounded address space";
+#ifndef D88_TRY_ADDRESS_CAP
+  GTEST_SKIP() << "the address-space cap is tried on Linux without a sanitizer";
 #else
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's shadow memory needs an unbounded address space";
-#endif
-#endif
   Disk disk;
   std::vector<Sector>& track = disk.tracks[0];
   for (int i = 0; i < 65535; ++i) track.push_back(emptySector(1, 65535));
