@@ -37,9 +37,9 @@ int main(int argc, char* argv[]) {
   for (int disk = 0; disk < image.diskCount() && !image.budgetReached(); ++disk) {
     D88Image::DiskInfo info{};
     image.diskInfo(disk, &info);
-    std::printf("disk %d: \"%s\" at %lld, size %d, media 0x%02x, write-protect 0x%02x\n",
-                disk + 1, escaped(info.name).c_str(), static_cast<long long>(info.offset), info.size, info.media,
-                info.writeProtect);
+    std::printf("disk %d: \"%s\" at %lld, size %d, media 0x%02x, write-protect 0x%02x\n", disk + 1,
+                escaped(info.name).c_str(), static_cast<long long>(info.offset), info.size,
+                info.media, info.writeProtect);
     if (!image.selectDisk(disk)) continue;
     for (int track = 0; track < D88Image::kTrackCount; ++track) {
       std::int32_t entry = 0;

@@ -45,7 +45,8 @@ void checkDiskHeader(const std::uint8_t* data) {
 }
 
 void checkRecords(const std::uint8_t* data, std::size_t size) {
-  for (std::size_t at = 0; at + format::kSectorHeaderSize <= size; at += format::kSectorHeaderSize) {
+  for (std::size_t at = 0; at + format::kSectorHeaderSize <= size;
+       at += format::kSectorHeaderSize) {
     const format::RecordHeader record = format::parseRecordHeader(data + at);
     CHECK(record.count == format::le16(data + at + format::kSectorCountOffset));
     CHECK(record.dataSize == format::le16(data + at + format::kDataSizeOffset));
@@ -64,8 +65,7 @@ void checkUtf16(const std::uint8_t* data, std::size_t size) {
   CHECK(utf16::fromUtf8(utf8, &back));
   CHECK(back == units);
   std::u16string decoded;
-  const bool valid =
-      utf16::fromUtf8(std::string(reinterpret_cast<const char*>(data), size), &decoded);
+  const bool valid = utf16::fromUtf8(std::string(data, data + size), &decoded);
   CHECK(decoded.size() <= size);
   if (valid) {
     const std::string again = utf16::toUtf8(decoded.data(), decoded.size());

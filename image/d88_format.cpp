@@ -1,6 +1,7 @@
 #include "d88_format.h"
 
 #include <climits>
+#include <cstddef>
 
 namespace d88image {
 namespace format {
@@ -29,7 +30,7 @@ DiskHeader parseDiskHeader(const unsigned char* bytes) {
   header.media = bytes[kMediaOffset];
   header.size = le32(bytes + kDiskSizeOffset);
   for (int i = 0; i < kTrackCount; ++i) {
-    header.entries[i] = le32(bytes + kTrackTableOffset + kTrackEntrySize * i);
+    header.entries[i] = le32(bytes + kTrackTableOffset + std::ptrdiff_t{kTrackEntrySize} * i);
   }
   return header;
 }

@@ -50,10 +50,13 @@ struct D88Image::Internals {
   std::int32_t storedEntries[kTrackCount] = {};
 };
 
+// The storage holds the Internals the constructor placed in it.
 D88Image::Internals& D88Image::in() noexcept {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
   return *std::launder(reinterpret_cast<Internals*>(internalsStorage));
 }
 const D88Image::Internals& D88Image::in() const noexcept {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
   return *std::launder(reinterpret_cast<const Internals*>(internalsStorage));
 }
 
@@ -451,7 +454,8 @@ D88Image::Result D88Image::readTrackRecords(int track, int first, SectorRecord* 
   const long left = walked - first;
   const int stored = maxRecords <= 0 ? 0 : static_cast<int>(left < maxRecords ? left : maxRecords);
   for (int k = 0; k < stored; ++k) {
-    records[k] = fieldsOf(walk->records()[static_cast<std::size_t>(first) + static_cast<std::size_t>(k)]);
+    records[k] =
+        fieldsOf(walk->records()[static_cast<std::size_t>(first) + static_cast<std::size_t>(k)]);
   }
   if (kept) {
     in().source.charge(std::int64_t{stored > 0 ? stored : 1} * ByteSource::kRecordCost);

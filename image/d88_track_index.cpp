@@ -2,10 +2,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 namespace d88image {
 
-TrackIndex::~TrackIndex() { std::free(found); }
+TrackIndex::~TrackIndex() { std::free(found); }  // NOLINT(cppcoreguidelines-no-malloc)
 
 TrackIndex::TrackIndex(TrackIndex&& other) noexcept
     : first(other.first),
@@ -22,7 +23,7 @@ TrackIndex::TrackIndex(TrackIndex&& other) noexcept
 
 TrackIndex& TrackIndex::operator=(TrackIndex&& other) noexcept {
   if (this != &other) {
-    std::free(found);
+    std::free(found);  // NOLINT(cppcoreguidelines-no-malloc)
     first = other.first;
     found = other.found;
     length = other.length;
@@ -40,7 +41,8 @@ TrackIndex& TrackIndex::operator=(TrackIndex&& other) noexcept {
 // Room for twice as many records (64 at first: any real track).
 bool TrackIndex::grow() {
   const std::size_t more = room == 0 ? 64 : 2 * room;
-  void* bigger = std::realloc(found, more * sizeof(TrackRecord));
+  void* bigger =
+      std::realloc(found, more * sizeof(TrackRecord));  // NOLINT(cppcoreguidelines-no-malloc)
   if (bigger == nullptr) {
     return false;
   }
@@ -55,10 +57,9 @@ bool TrackIndex::build(ByteSource& source, std::int64_t start, long maxRecords) 
   whole = true;  // until a header is cut short
   const bool cleanBefore = !source.ioError();
   for (long i = 0; i < maxRecords; ++i) {
-    const std::int64_t headerAt =
-        i == 0 ? start
-               : found[length - 1].headerAt + format::kSectorHeaderSize +
-                     found[length - 1].fields.dataSize;
+    const std::int64_t headerAt = i == 0 ? start
+                                         : found[length - 1].headerAt + format::kSectorHeaderSize +
+                                               found[length - 1].fields.dataSize;
     const unsigned char* header = source.recordHeader(headerAt);
     if (header == nullptr) {
       whole = false;
@@ -98,6 +99,20 @@ const TrackIndex* TrackIndexCache::find(ByteSource& source, std::int64_t start, 
   kept[next] = true;
   next = (next + 1) % kSlots;
   return &slot;
+}
+
+TrackIndexCache::TrackIndexCache(TrackIndexCache&& other) noexcept { *this = std::move(other); }
+
+TrackIndexCache& TrackIndexCache::operator=(TrackIndexCache&& other) noexcept {
+  if (this != &other) {
+    for (int i = 0; i < kSlots; ++i) {
+      slots[i] = std::move(other.slots[i]);
+      kept[i] = other.kept[i];
+    }
+    next = other.next;
+    other.clear();
+  }
+  return *this;
 }
 
 void TrackIndexCache::clear() {

@@ -49,7 +49,9 @@ class TrackIndex {
   bool grow();
 
   std::int64_t first = -1;
-  TrackRecord* found = nullptr;  // malloc'd: a failed allocation is an answer, not an abort
+  // From realloc: a failed allocation is an answer, where a container's
+  // would end the program (the reader is built without exceptions).
+  TrackRecord* found = nullptr;
   std::size_t length = 0;
   std::size_t room = 0;
   bool whole = false;
@@ -63,10 +65,18 @@ class TrackIndexCache {
  public:
   static constexpr int kSlots = 4;
 
-  // The index of the track at `start`, walked now if it is not kept (*kept
+  TrackIndexCache() noexcept = default;
+  ~TrackIndexCache() = default;
+  TrackIndexCache(const TrackIndexCache&) = delete;
+  TrackIndexCache& operator=(const TrackIndexCache&) = delete;
+  // Take the kept walks over; `other` keeps none.
+  TrackIndexCache(TrackIndexCache&& other) noexcept;
+  TrackIndexCache& operator=(TrackIndexCache&& other) noexcept;
+
+  // The index of the track at `start`, walked now if it is not kept (*hit
   // then false). Valid until the next call. After an I/O error the index
   // returned is for this one lookup only.
-  const TrackIndex* find(ByteSource& source, std::int64_t start, long maxRecords, bool* kept);
+  const TrackIndex* find(ByteSource& source, std::int64_t start, long maxRecords, bool* hit);
   void clear();
   // Forgets the walks cut short (by the budget, as it may be): a raised
   // budget reads them again.

@@ -21,8 +21,7 @@ FileHandle openImageFile(const char* path, bool* readable, int* error);
 void closeImageFile(FileHandle file);
 // Reads up to `length` bytes at `offset`, retrying interrupted calls: the
 // bytes delivered before the end of the file or an error (*error then set).
-int readImageFile(FileHandle file, std::int64_t offset, unsigned char* out, int length,
-                  int* error);
+int readImageFile(FileHandle file, std::int64_t offset, unsigned char* out, int length, int* error);
 // The file's length in bytes: false with *error set when the system cannot tell.
 bool imageFileSize(FileHandle file, std::int64_t* size, int* error);
 // Which file it is on its volume: false when the system cannot tell.

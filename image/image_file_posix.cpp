@@ -41,9 +41,9 @@ int readImageFile(FileHandle file, std::int64_t offset, unsigned char* out, int 
                   int* error) {
   int done = 0;
   while (done < length) {
-    const ssize_t got = pread(static_cast<int>(file), out + done,
-                              static_cast<std::size_t>(length - done),
-                              static_cast<off_t>(offset + done));
+    const ssize_t got =
+        pread(static_cast<int>(file), out + done, static_cast<std::size_t>(length - done),
+              static_cast<off_t>(offset + done));
     if (got > 0) {
       done += static_cast<int>(got);
     } else if (got == 0) {

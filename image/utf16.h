@@ -46,8 +46,8 @@ bool fromUtf8(std::string_view utf8, std::basic_string<Unit>* out) {
       code = (code << 6) | (next & 0x3F);
     }
     // Overlong forms and values past U+10FFFF are not UTF-8.
-    good = good && !(more == 2 && code < 0x800) &&
-           !(more == 3 && (code < 0x10000 || code > 0x10FFFF));
+    good =
+        good && !(more == 2 && code < 0x800) && !(more == 3 && (code < 0x10000 || code > 0x10FFFF));
     if (!good) {
       valid = false;
       out->push_back(static_cast<Unit>(0xFFFD));

@@ -81,8 +81,8 @@ TEST(Format, WhereTheTrackTableEnds) {
 }
 
 TEST(Format, RecordHeaderFieldsAtTheirOffsets) {
-  const unsigned char bytes[16] = {1, 2, 3, 4, 0x10, 0x00, 0x40, 0x10, 0xB0,
-                                   9, 9, 9, 9, 9,    0x00, 0x01};
+  const unsigned char bytes[16] = {1,    2, 3, 4, 0x10, 0x00, 0x40, 0x10,
+                                   0xB0, 9, 9, 9, 9,    9,    0x00, 0x01};
   const format::RecordHeader record = format::parseRecordHeader(bytes);
   EXPECT_EQ(record.id[0], 1);
   EXPECT_EQ(record.id[3], 4);
@@ -97,9 +97,14 @@ TEST(Format, RecordHeaderFieldsAtTheirOffsets) {
 // included: any name Windows gives the tool opens again.
 TEST(Utf16, EveryUnitSequenceRoundTrips) {
   const std::u16string cases[] = {
-      u"plain.d88",        u"\u30c7\u30a3\u30b9\u30af.d88", u"\U0001F4BE disk",
-      {char16_t(0xD800)},  {u'a', char16_t(0xDC00), u'b'}, {char16_t(0xDBFF), char16_t(0xD800)},
-      {char16_t(0xFFFF)},  {char16_t(0)},
+      u"plain.d88",
+      u"\u30c7\u30a3\u30b9\u30af.d88",
+      u"\U0001F4BE disk",
+      {char16_t(0xD800)},
+      {u'a', char16_t(0xDC00), u'b'},
+      {char16_t(0xDBFF), char16_t(0xD800)},
+      {char16_t(0xFFFF)},
+      {char16_t(0)},
   };
   for (const std::u16string& text : cases) {
     const std::string utf8 = utf16::toUtf8(text.data(), text.size());
@@ -112,8 +117,8 @@ TEST(Utf16, EveryUnitSequenceRoundTrips) {
 }
 
 TEST(Utf16, BytesThatAreNotUtf8AreRefused) {
-  for (const std::string bad : {"\xFF", "a\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xF4\x90\x80\x80",
-                                "\xE3\x81"}) {
+  for (const std::string bad :
+       {"\xFF", "a\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xF4\x90\x80\x80", "\xE3\x81"}) {
     std::u16string out;
     EXPECT_FALSE(utf16::fromUtf8(bad, &out)) << bad;
     EXPECT_NE(out.find(char16_t(0xFFFD)), std::u16string::npos);

@@ -93,9 +93,8 @@ TEST(Move, ReadersInAVectorReadOnAfterAMove) {
     EXPECT_EQ(page[0].r, 5);
     unsigned char buffer[512];
     ASSERT_EQ(image.readSectors(2 * (1 + i), 1 + i, 0, 16, 1, buffer, 512), 512);
-    EXPECT_EQ(d88::firstDifference(d88::patternData(1 + i, 0, 16, 256),
-                                   Bytes(buffer, buffer + 256)),
-              "");
+    EXPECT_EQ(
+        d88::firstDifference(d88::patternData(1 + i, 0, 16, 256), Bytes(buffer, buffer + 256)), "");
   }
 }
 
@@ -185,23 +184,25 @@ TEST(Budget, AKeptWalkIsChargedAsIfRead) {
 [[noreturn]] void walkWithoutRoom(const std::string& path) {
   D88Image image;
   if (!image.open(path.c_str()) || !image.selectDisk(0)) std::_Exit(2);
-  long pages = 0;
+  char line[128] = {};
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) std::_Exit(3);
+  if (statm == nullptr || std::fgets(line, sizeof line, statm) == nullptr) std::_Exit(3);
   std::fclose(statm);
+  const long pages = std::strtol(line, nullptr, 10);  // the first field: the whole size
+  if (pages <= 0) std::_Exit(3);
   const rlim_t cap =
       static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (4 << 20);
   const struct rlimit limit = {cap, cap};
   if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(4);
   // The heap's free room too (earlier tests freed some): a chain of blocks.
   void* chain = nullptr;
-  while (void* block = std::malloc(32 << 10)) {
+  while (void* block = std::malloc(32 << 10)) {  // NOLINT(cppcoreguidelines-no-malloc)
     *static_cast<void**>(block) = chain;
     chain = block;
   }
   for (int i = 0; i < 8 && chain != nullptr; ++i) {
     void* next = *static_cast<void**>(chain);
-    std::free(chain);
+    std::free(chain);  // NOLINT(cppcoreguidelines-no-malloc)
     chain = next;
   }
   D88Image::SectorRecord records[1];

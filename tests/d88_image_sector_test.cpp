@@ -22,8 +22,8 @@
 
 namespace {
 
-using d88image::D88Image;
 using d88image::ByteSource;
+using d88image::D88Image;
 
 using d88::Bytes;
 using d88::Disk;

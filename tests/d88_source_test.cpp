@@ -15,8 +15,8 @@
 
 namespace {
 
-using d88image::ByteSource;
 using d88::Bytes;
+using d88image::ByteSource;
 
 Bytes counting(std::size_t size) {
   Bytes bytes(size);
@@ -25,8 +25,8 @@ Bytes counting(std::size_t size) {
 }
 
 std::string differenceAt(const Bytes& bytes, std::int64_t at, const unsigned char* got, int n) {
-  return d88::firstDifference(
-      Bytes(bytes.begin() + at, bytes.begin() + at + n), Bytes(got, got + n));
+  return d88::firstDifference(Bytes(bytes.begin() + at, bytes.begin() + at + n),
+                              Bytes(got, got + n));
 }
 
 // Bytes in memory whose reads fail with EIO from `failAt` on while `failing`

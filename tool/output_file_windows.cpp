@@ -158,8 +158,7 @@ bool inspect(const char* name, Existing* existing, int* error) {
     return false;
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (imageKnown && identify(wide, &info) &&
-      info.dwVolumeSerialNumber == imageIdentity.volume &&
+  if (imageKnown && identify(wide, &info) && info.dwVolumeSerialNumber == imageIdentity.volume &&
       ((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow) ==
           imageIdentity.file) {
     existing->isImage = true;

@@ -275,8 +275,8 @@ class D88Image {
   int count;
   int firstSector;
   int lastSector;
-  int diskSize;             // the selected disk's size field, 0 without a selection
-  std::int64_t diskBase;    // the selected disk's file offset, -1 without one
+  int diskSize;           // the selected disk's size field, 0 without a selection
+  std::int64_t diskBase;  // the selected disk's file offset, -1 without one
   int tableEntries;
   int media;
   int protect;
