@@ -164,7 +164,9 @@ TEST(ImageReadError, AFailedSizeSeekIsAReadError) {
                       {"-o", "/dev/null", "-P", image, "-e", "trace=lseek", "-e",
                        "inject=lseek:error=EIO", d88::toolPath(), "--list", image});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, d88::imageReadErrorText(image, std::strerror(EIO)));
+  // (A sanitizer build adds its own words after it: its leak check cannot
+  // run under strace.)
+  EXPECT_EQ(run.err.rfind(d88::imageReadErrorText(image, std::strerror(EIO)), 0), 0U) << run.err;
   EXPECT_EQ(run.out.find("-1 bytes"), std::string::npos) << run.out;
 }
 #endif
