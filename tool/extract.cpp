@@ -253,7 +253,8 @@ void extractImage(Extraction& run, const char* path, const std::string& stem) {
     run.failed = true;
     return;
   }
-  output::rememberImage(reader.openFile());
+  d88image::FileIdentity identity{};
+  if (reader.identity(&identity)) output::rememberImage(identity);
   if (readFailed(run, image)) return;
   const int chosen = run.options.disk;
   const int disks = reader.diskCount();
