@@ -207,9 +207,10 @@ TEST(ExtractStems, BaseNamesLessTheirExtensionMadeHostNamesAndUnique) {
   fs::create_directory(dir.path() / "sub");
   const std::vector<std::pair<std::string, std::string>> cases = {
       // GAME~2 is a stem of its own: the clashes step past it.
-      {"Game.d88", "Game"},     {"sub/GAME.D88", "GAME~3"},   {"game", "game~4"},
-      {".d88", "_"},            {"a:b*.x.d88", "a%3Ab%2A.x"}, {"con.d88", "%63on"},
-      {"dots..d88", "dots%2E"}, {"GAME~2.d88", "GAME~2"},
+      {"Game.d88", "Game"},         {"sub/GAME.D88", "GAME~3"},
+      {"game", "game~4"},           {".d88", "_"},
+      {"a:b*.x.d88", "a%3Ab%2A.x"}, {"con.d88", "%63on"},
+      {"dots..d88", "dots%2E"},     {"GAME~2.d88", "GAME~2"},
   };
   std::vector<std::string> args = {"--extract", "-C", "out"};
   std::vector<std::string> expected;
@@ -274,14 +275,16 @@ TEST(ExtractDisks, SeveralDisksGoUnderDiskKAndDiskNAlone) {
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "all/three/disk-1/SUB/FILE.Bin"));
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "all/three/disk-3/SUB/READ.ME"));
   EXPECT_FALSE(fs::exists(dir.path() / "all/three/disk-2"));
-  const d88::RunResult third = d88::runTool(dir.path(), {"-x", "--disk", "3", "-C", "one", "three.d88"});
+  const d88::RunResult third =
+      d88::runTool(dir.path(), {"-x", "--disk", "3", "-C", "one", "three.d88"});
   EXPECT_EQ(third.status, 0) << third.err;
   std::vector<std::string> made;
   for (const auto& e : fs::directory_iterator(dir.path() / "one/three")) {
     made.push_back(e.path().filename().u8string());
   }
   EXPECT_EQ(made, std::vector<std::string>{"disk-3"});
-  const d88::RunResult second = d88::runTool(dir.path(), {"-x", "--disk=2", "-C", "two", "three.d88"});
+  const d88::RunResult second =
+      d88::runTool(dir.path(), {"-x", "--disk=2", "-C", "two", "three.d88"});
   EXPECT_EQ(second.status, 1);
   EXPECT_NE(second.err.find("no file system recognised"), std::string::npos) << second.err;
   EXPECT_FALSE(fs::exists(dir.path() / "two/three"));
@@ -304,6 +307,56 @@ TEST(ExtractOptions, ListAndExtractTogetherAreAnError) {
   EXPECT_EQ(got.status, 1);
   EXPECT_NE(got.err.find("--list"), std::string::npos) << got.err;
   EXPECT_EQ(got.out, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A Hu-BASIC disk whose data tracks are all one track of the file: 65,000
+// empty records, then the 16 sectors. Each track is indexed apart, at a
+// cost for each record, so reading BIG (clusters 3..79) costs a sixth of
+// the reads' bound; the bound is the file's, shared by its disks.
+Bytes costlyDisk() {
+  auto d = fsb::huDisk("2d");
+  d.file(0x01, "SMALL", "Bin", {2}, fsb::counting(100), 100);
+  std::vector<int> clusters;
+  for (int c = 3; c < 80; ++c) clusters.push_back(c);
+  d.file(0x04, "BIG", "Asc", clusters, fsb::text(77 * 4096), 0);
+  std::vector<d88::Sector>& shared = d.disk.disk.tracks[2];
+  d88::Sector junk;
+  junk.r = 0xF0;
+  shared.insert(shared.begin(), 65000, junk);
+  const Bytes first = d.disk.build();
+  const std::uint32_t track2 =
+      static_cast<std::uint32_t>(first[0x28]) | static_cast<std::uint32_t>(first[0x29]) << 8 |
+      static_cast<std::uint32_t>(first[0x2A]) << 16 | static_cast<std::uint32_t>(first[0x2B]) << 24;
+  for (int t = 3; t < 80; ++t) {
+    d.disk.disk.tracks.erase(t);
+    d.disk.disk.trackOffsetFields[t] = track2;
+  }
+  return d.disk.build();
+}
+
+TEST(ExtractBudget, AFilePastTheBoundIsNotWrittenAndTheStatusIsOne) {
+  d88::ScratchDir dir;
+  dir.put("big.d88", d88::concat(std::vector<Bytes>(8, costlyDisk())));
+  const d88::RunResult got = d88::runTool(dir.path(), {"-x", "big.d88"});
+  EXPECT_EQ(got.status, 1);
+  EXPECT_NE(got.err.find("/BIG.Asc: "), std::string::npos) << got.err;
+  EXPECT_NE(got.err.find("(budget)"), std::string::npos) << got.err;
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "big/disk-1/BIG.Asc"));
+  EXPECT_FALSE(fs::exists(dir.path() / "big/disk-8/BIG.Asc"));
+  for (const auto& e : fs::recursive_directory_iterator(dir.path() / "big")) {
+    EXPECT_EQ(e.path().filename().string().find(".d88cut-"), std::string::npos) << e.path();
+  }
+  const d88::RunResult list = d88::runTool(dir.path(), {"--list", "big.d88"});
+  // The listing's CRC of a file past the bound is "-".
+  const std::size_t last = list.out.rfind("    \"BIG.Asc\" asc - ");
+  ASSERT_NE(last, std::string::npos);
+  const std::string line = list.out.substr(last, list.out.find('\n', last) - last);
+  EXPECT_NE(line.find(" - "), line.rfind(" - ")) << line;
+  EXPECT_NE(line.find("budget"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ std::vector<std::string> filesBlock(const std::string& listing) {
 
 std::string crcOf(const Bytes& bytes) {
   char text[9];
-  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(crc32(bytes.data(), bytes.size())));
+  std::snprintf(text, sizeof text, "%08x",
+                static_cast<unsigned>(crc32(bytes.data(), bytes.size())));
   return text;
 }
 
@@ -189,8 +190,8 @@ TEST(FilesExtract, FilesGetTheDateAndTimeTheirEntryKeeps) {
   }
   d88::RunOptions options;
   options.environment = {{"TZ", "UTC0"}};
-  const d88::RunResult got =
-      d88::runProgram(dir.path(), d88::toolPath(), {"-x", "hubasic-2d.d88", "fat12-bpb.d88"}, options);
+  const d88::RunResult got = d88::runProgram(dir.path(), d88::toolPath(),
+                                             {"-x", "hubasic-2d.d88", "fat12-bpb.d88"}, options);
   EXPECT_EQ(got.status, 0) << got.err;
   // As the builders write them: Hu-BASIC 86-04-21 13:45, FAT12 2001-01-01 13:32.
   EXPECT_EQ(modified(dir.path() / "hubasic-2d" / "GAME.Bin"), "1986-04-21 13:45:00");

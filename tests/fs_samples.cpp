@@ -35,8 +35,8 @@ Sample hu(const std::string& size, const std::vector<int>& clusters, int length,
   s.files.push_back({"EMPTY", "bin", "-", {}});
   // Half-width katakana, and bytes no host name may hold.
   d.file(0x04 | 0x40, "\xB9\xDE\xB0\xD1", "Asc", {free}, with(text(700), {0x1A}), 0);
-  s.files.push_back({"\xEF\xBD\xB9\xEF\xBE\x9E\xEF\xBD\xB0\xEF\xBE\x91.Asc", "asc", "W",
-                     text(700)});
+  s.files.push_back(
+      {"\xEF\xBD\xB9\xEF\xBE\x9E\xEF\xBD\xB0\xEF\xBE\x91.Asc", "asc", "W", text(700)});
   d.file(0x02, "A:B", "", {free + 1}, counting(10), 10);
   s.files.push_back({"A:B", "bas", "-", counting(10), false, "A%3AB"});
   d.slot(Hu::entry(0x80, "SUB", "", 0, static_cast<unsigned>(free + 2)));
@@ -47,8 +47,7 @@ Sample hu(const std::string& size, const std::vector<int>& clusters, int length,
   Layout l = d.layout;
   l.setFat = [&d](int g, unsigned code) { d.setFat(g, code); };
   placeChain(d.disk, l, {free + 2}, Bytes(4096, 0xFF));
-  d.slotAt(16L * (free + 2), 0,
-           Hu::entry(0x01, "FILE", "Bin", 5, static_cast<unsigned>(free + 3)));
+  d.slotAt(16L * (free + 2), 0, Hu::entry(0x01, "FILE", "Bin", 5, static_cast<unsigned>(free + 3)));
   placeChain(d.disk, l, {free + 3}, counting(5, 7));
   s.files.push_back({"SUB/FILE.Bin", "bin", "-", counting(5, 7)});
   s.image = d.disk.build();

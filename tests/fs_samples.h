@@ -24,8 +24,8 @@ struct SampleFile {
 struct Sample {
   std::string variant;  // "n88-2d" ...
   std::string fileSystem;
-  Bytes image;                     // a D88 file of one disk
-  std::vector<SampleFile> files;   // in listing order
+  Bytes image;                       // a D88 file of one disk
+  std::vector<SampleFile> files;     // in listing order
   std::vector<std::string> deleted;  // display names of the deleted entries
 };
 

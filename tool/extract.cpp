@@ -44,12 +44,12 @@ struct Extraction {
 
 // What one image's extraction has come to.
 struct ImageRun {
-  const char* path;         // as given
-  std::string shownPath;    // as standard error shows it
-  std::string root;         // DIR/STEM (or STEM), where its files go
-  std::string stem;         // STEM, as the progress lines begin
-  std::string heldFolder;   // the last folder made sure of, "" for none
-  bool stopped = false;     // a folder or a read failed: no more files
+  const char* path;        // as given
+  std::string shownPath;   // as standard error shows it
+  std::string root;        // DIR/STEM (or STEM), where its files go
+  std::string stem;        // STEM, as the progress lines begin
+  std::string heldFolder;  // the last folder made sure of, "" for none
+  bool stopped = false;    // a folder or a read failed: no more files
   int written = 0;
   int withFaults = 0;
   int notWritten = 0;

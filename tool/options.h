@@ -34,8 +34,8 @@ void tellOptionError(const Options& options, const char* program);
 // Reads argv[1..argc-1] (and may reorder them, as getopt_long does). The
 // first of --help and --version met wins over what follows; an option
 // error is reported as the first one met; --list with --extract is one. A
-// wrong count of images (one to cut, one or more to list or extract) with no option given is a usage error (the
-// one-line usage of old); with options, an option error.
+// wrong count of images (one to cut, one or more to list or extract) with no option given is a
+// usage error (the one-line usage of old); with options, an option error.
 Options parseOptions(int argc, char* argv[]);
 
 #endif  // D88CUT_TOOL_OPTIONS_H

@@ -86,8 +86,8 @@ ShiftJisEncoder::ShiftJisEncoder() {
     const int row = i / kTrailCount;
     const int lead = row < 0x9F - 0x81 + 1 ? 0x81 + row : 0xE0 + row - (0x9F - 0x81 + 1);
     const int trail = 0x40 + i % kTrailCount;
-    codes.push_back({static_cast<char16_t>(kShiftJisTable[i]),
-                     static_cast<std::uint16_t>(lead << 8 | trail)});
+    codes.push_back(
+        {static_cast<char16_t>(kShiftJisTable[i]), static_cast<std::uint16_t>(lead << 8 | trail)});
   }
   std::sort(codes.begin(), codes.end(), [](const Code& a, const Code& b) {
     return a.character != b.character ? a.character < b.character : a.code < b.code;

@@ -138,7 +138,7 @@ bool setModifiedTime(Handle handle, const FileTime& time, int* error) {
     *error = EINVAL;
     return false;
   }
-  struct timespec times[2] {};
+  struct timespec times[2]{};
   times[0].tv_sec = when;
   times[1].tv_sec = when;
   if (futimens(static_cast<int>(handle), times) != 0) {
