@@ -18,8 +18,10 @@ struct SampleFile {
   std::string attributes;  // the listing's attribute words, or "-"
   Bytes bytes;             // the file's bytes (a directory: none)
   bool directory = false;
-  std::string hostPath = "";  // where --extract writes it, when it differs from path
+  std::string hostPath;  // where --extract writes it, when it differs from path
 };
+SampleFile sampleFile(std::string path, std::string type, std::string attributes, Bytes bytes,
+                      bool directory = false, std::string hostPath = std::string());
 
 struct Sample {
   std::string variant;  // "n88-2d" ...

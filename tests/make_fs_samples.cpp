@@ -14,7 +14,7 @@ int main(int argc, char* argv[]) {
   for (const fsb::Sample& s : fsb::samples()) {
     const std::string path = std::string(argv[1]) + "/" + s.variant + ".d88";
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(s.image.data()),
+    out.write(static_cast<const char*>(static_cast<const void*>(s.image.data())),
               static_cast<std::streamsize>(s.image.size()));
     if (!out) {
       std::fprintf(stderr, "%s: cannot write\n", path.c_str());

@@ -44,12 +44,12 @@ struct Extraction {
 
 // What one image's extraction has come to.
 struct ImageRun {
-  const char* path;        // as given
-  std::string shownPath;   // as standard error shows it
-  std::string root;        // DIR/STEM (or STEM), where its files go
-  std::string stem;        // STEM, as the progress lines begin
-  std::string heldFolder;  // the last folder made sure of, "" for none
-  bool stopped = false;    // a folder or a read failed: no more files
+  const char* path = nullptr;  // as given
+  std::string shownPath;       // as standard error shows it
+  std::string root;            // DIR/STEM (or STEM), where its files go
+  std::string stem;            // STEM, as the progress lines begin
+  std::string heldFolder;      // the last folder made sure of, "" for none
+  bool stopped = false;        // a folder or a read failed: no more files
   int written = 0;
   int withFaults = 0;
   int notWritten = 0;
@@ -68,8 +68,7 @@ struct WriteSink {
 // A path or text of the run for the user's stream: the stem and the host
 // path (UTF-8) as the stream's encoding takes them.
 std::string shown(const Extraction& run, const std::string& utf8Path) {
-  return argumentsAreUtf8() ? printablePath(utf8Path.c_str(), true)
-                            : printablePath(run.lister.encoder.encode(utf8Path).c_str(), false);
+  return printablePath(shownName(run.lister.encoder, utf8Path).c_str(), argumentsAreUtf8());
 }
 
 // Makes sure every folder of `folder` below DIR is a directory of its own

@@ -40,8 +40,9 @@ std::size_t utf8Length(const std::string& s, std::size_t i) {
 
 bool isDeviceName(const std::string& name) {
   std::string stem;
-  for (const char c : name.substr(0, name.find('.')))
+  for (const char c : name.substr(0, name.find('.'))) {
     stem += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
   static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
   for (const char* device : kDevices) {
     if (stem == device) return true;

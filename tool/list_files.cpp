@@ -34,6 +34,19 @@ struct CrcSink {
   }
 };
 
+// The stored name fields of `index` and its directories, joined by "/".
+std::string rawPathOf(const FileSystem& files, int index) {
+  std::string path;
+  for (int i = index, depth = 0; i >= 0 && depth <= FileSystem::kMaxDepth + 1;
+       i = files.entry(i).parent, ++depth) {
+    const FileEntry& e = files.entry(i);
+    std::string name(static_cast<const char*>(static_cast<const void*>(e.rawName)),
+                     static_cast<std::size_t>(e.rawNameLength));
+    path = path.empty() ? name : name + "/" + path;
+  }
+  return path;
+}
+
 }  // namespace
 
 const char* attributeWord(std::uint32_t attribute) {
@@ -74,62 +87,93 @@ std::string faultList(std::uint32_t faults, std::uint32_t except) {
   return text;
 }
 
-std::string shownName(const FileLister& lister, const char* name) {
-  return argumentsAreUtf8() ? std::string(name) : lister.encoder.encode(name);
+std::string shownName(const ShiftJisEncoder& encoder, const std::string& name) {
+  return argumentsAreUtf8() ? name : encoder.encode(name);
 }
 
-bool describeFiles(D88Image& image, FileLister& lister, std::vector<std::string>& lines) {
-  FileSystem& files = lister.fileSystem;
-  char text[FileSystem::kTextSize + 64];
+bool readFiles(D88Image& image, FileSystem& files, ListedFiles* listed) {
+  *listed = ListedFiles{};
   if (!files.open(image, shiftJisCharacter)) {
     if (image.ioError()) return false;
-    std::string refusals;
     for (int reader = 0; reader < FileSystem::kReaderCount; ++reader) {
-      if (!refusals.empty()) refusals += " | ";
-      refusals += FileSystem::readerName(reader);
-      refusals += ": ";
-      refusals += files.readerRefusal(reader);
+      listed->refusals.emplace_back(FileSystem::readerName(reader), files.readerRefusal(reader));
     }
-    lines.push_back("  files: none (" + refusals + ")");
     return true;
   }
-  const int count = files.fileCount();
-  const int deleted = files.deletedCount();
-  std::snprintf(text, sizeof text, "  files: %s (%s), %d file%s, %d deleted", files.name(),
-                files.variant(), count, count == 1 ? "" : "s", deleted);
-  lines.emplace_back(text);
-  for (int i = 0; i < files.noteCount(); ++i) {
-    lines.push_back(std::string("    note: ") + files.note(i));
-  }
+  listed->found = true;
+  listed->fileSystem = files.name();
+  listed->variant = files.variant();
+  listed->label = files.label();
+  listed->files = files.fileCount();
+  listed->deleted = files.deletedCount();
+  for (int i = 0; i < files.noteCount(); ++i) listed->notes.emplace_back(files.note(i));
   char path[kPathSize];
+  char host[kPathSize];
   for (int i = 0; i < files.entryCount(); ++i) {
     const FileEntry& e = files.entry(i);
-    if (!files.displayPath(i, path, sizeof path)) continue;
-    const std::string shown = shownName(lister, path);
+    if (!files.displayPath(i, path, sizeof path) || !files.hostPath(i, host, sizeof host)) {
+      continue;
+    }
+    ListedEntry entry;
+    entry.deleted = e.deleted;
+    entry.directory = e.directory;
+    entry.path = path;
+    entry.rawPath = rawPathOf(files, i);
+    entry.hostPath = host;
+    entry.type = e.type;
+    entry.attributes = e.attributes;
+    entry.faults = e.faults;
+    entry.sizeField = e.sizeField;
+    entry.length = e.length;
+    if (!e.deleted && !e.directory) {
+      CrcSink sink;
+      entry.faults = files.readFile(i, CrcSink::add, &sink);
+      if (image.ioError()) return false;
+      entry.crcKnown = (entry.faults & (d88image::kFaultBudget | d88image::kFaultReadError)) == 0;
+      entry.crc32 = sink.crc;
+    }
+    entry.fields = files.entry(i);
+    listed->entries.push_back(std::move(entry));
+  }
+  return true;
+}
+
+void filesLines(const ListedFiles& files, const ShiftJisEncoder& encoder,
+                std::vector<std::string>& lines) {
+  if (!files.found) {
+    std::string refusals;
+    for (const auto& [reader, reason] : files.refusals) {
+      if (!refusals.empty()) refusals += " | ";
+      refusals += reader + ": " + reason;
+    }
+    lines.push_back("  files: none (" + refusals + ")");
+    return;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "), %d file%s, %d deleted", files.files,
+                files.files == 1 ? "" : "s", files.deleted);
+  lines.push_back("  files: " + files.fileSystem + " (" + files.variant + text);
+  for (const std::string& note : files.notes) lines.push_back("    note: " + note);
+  for (const ListedEntry& e : files.entries) {
+    const std::string shown = shownName(encoder, e.path);
     if (e.deleted) {
       lines.push_back("    deleted \"" + shown + "\"");
       continue;
     }
     std::string line = "    \"" + shown + "\" " + e.type + " " + attributeList(e.attributes);
-    std::uint32_t faults = e.faults;
     if (e.directory) {
       line += " - -";
     } else {
-      CrcSink sink;
-      faults = files.readFile(i, CrcSink::add, &sink);
-      if (image.ioError()) return false;
-      std::snprintf(text, sizeof text, " %lld ", static_cast<long long>(e.length));
-      line += text;
-      if ((faults & (d88image::kFaultBudget | d88image::kFaultReadError)) != 0) {
-        line += "-";
-      } else {
-        std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(sink.crc));
+      line += " " + std::to_string(e.length) + " ";
+      if (e.crcKnown) {
+        std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(e.crc32));
         line += text;
+      } else {
+        line += "-";
       }
     }
-    const std::string named = faultList(faults);
+    const std::string named = faultList(e.faults);
     if (!named.empty()) line += " " + named;
     lines.push_back(line);
   }
-  return true;
 }

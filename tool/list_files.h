@@ -1,5 +1,6 @@
-// The `files:` block of a disk in d88cut --list: the file system on the
-// selected disk and each of its entries (docs/d88cut.1.in, LISTING):
+// The files of the file system on a disk, as d88cut --list gives them: read
+// once into ListedFiles, then written as the text listing's `files:` block
+// (docs/d88cut.1.in, LISTING):
 //
 //     files: hubasic (hubasic-2d), 12 files, 2 deleted
 //       note: fat-copies-differ (copy 1 used)
@@ -24,16 +25,51 @@
 #include "shift_jis.h"
 #include "workspace.h"
 
-// What the block is written with, made once per run.
+// One entry of a directory (live or deleted).
+struct ListedEntry {
+  bool deleted = false;
+  bool directory = false;
+  std::string path;      // display path: UTF-8, escaped as disk names are
+  std::string rawPath;   // each level's stored name and extension fields, joined by "/"
+  std::string hostPath;  // where --extract writes it (UTF-8)
+  std::string type;
+  std::uint32_t attributes = 0;  // d88image::Attribute bits
+  std::uint32_t faults = 0;      // d88image::Fault bits, those of the read included
+  std::int64_t sizeField = -1;   // the entry's size field; -1 where the format has none
+  std::int64_t length = 0;       // the bytes --extract writes
+  bool crcKnown = false;         // the bytes could all be read (not a directory)
+  std::uint32_t crc32 = 0;
+  d88image::FileEntry fields{};  // the rest of what the entry holds (addresses, date)
+};
+
+// The file system of a disk, or why there is none.
+struct ListedFiles {
+  bool found = false;
+  std::string fileSystem;  // "n88", "hubasic", "fbasic", "fat12"
+  std::string variant;     // "n88-2d" ...
+  std::string label;       // FAT12 volume label, "" for none
+  int files = 0;           // live entries that are not directories
+  int deleted = 0;
+  std::vector<std::string> notes;
+  // Without a file system: each reader's name and refusal, in detection order.
+  std::vector<std::pair<std::string, std::string>> refusals;
+  std::vector<ListedEntry> entries;  // in directory order
+};
+
+// What the files are read and written with, made once per run.
 struct FileLister {
   d88image::FileSystem fileSystem;
   ShiftJisEncoder encoder;  // for a Shift_JIS listing
 };
 
-// Appends the block of the image's selected disk to `lines`; every read
-// goes through the image and its cost budget. False when the image could
-// not be read (its error is then left set).
-bool describeFiles(D88Image& image, FileLister& lister, std::vector<std::string>& lines);
+// Reads the file system of the image's selected disk and the CRC of each
+// file into *files; every read goes through the image and its cost budget.
+// False when the image could not be read (its error is then left set).
+bool readFiles(D88Image& image, d88image::FileSystem& fileSystem, ListedFiles* files);
+
+// Appends the text listing's `files:` block to `lines`.
+void filesLines(const ListedFiles& files, const ShiftJisEncoder& encoder,
+                std::vector<std::string>& lines);
 
 // The short word of attribute bit `attribute` ("W", "R", "H" ...); "" for none.
 const char* attributeWord(std::uint32_t attribute);
@@ -41,8 +77,8 @@ const char* attributeWord(std::uint32_t attribute);
 // The names of `faults`' bits joined by "," ("" for none); `except` bits left out.
 std::string faultList(std::uint32_t faults, std::uint32_t except = 0);
 
-// A display name or path of the file system (UTF-8, escaped) as the
-// listing writes it: as it is for UTF-8 output, else in code page 932.
-std::string shownName(const FileLister& lister, const char* name);
+// A display name or host path of the file systems (UTF-8) as the user's
+// streams take it: as it is for UTF-8 output, else in code page 932.
+std::string shownName(const ShiftJisEncoder& encoder, const std::string& name);
 
 #endif  // D88CUT_TOOL_LIST_FILES_H

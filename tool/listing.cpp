@@ -267,7 +267,11 @@ bool listImage(Workspace& work, FileLister& lister, const char* path) {
         }
       }
     }
-    if (readable) readable = describeFiles(image, lister, body);
+    if (readable) {
+      ListedFiles files;
+      readable = readFiles(image, lister.fileSystem, &files);
+      if (readable) filesLines(files, lister.encoder, body);
+    }
     if (image.budgetReached()) {
       add(notes,
           "  note: budget: the reads of this image reached their bound: this disk was not "
