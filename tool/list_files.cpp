@@ -42,7 +42,11 @@ std::string rawPathOf(const FileSystem& files, int index) {
     const FileEntry& e = files.entry(i);
     std::string name(static_cast<const char*>(static_cast<const void*>(e.rawName)),
                      static_cast<std::size_t>(e.rawNameLength));
-    path = path.empty() ? name : name + "/" + path;
+    if (!path.empty()) {
+      name += '/';
+      name += path;
+    }
+    path = std::move(name);
   }
   return path;
 }
@@ -144,7 +148,9 @@ void filesLines(const ListedFiles& files, const ShiftJisEncoder& encoder,
     std::string refusals;
     for (const auto& [reader, reason] : files.refusals) {
       if (!refusals.empty()) refusals += " | ";
-      refusals += reader + ": " + reason;
+      refusals += reader;
+      refusals += ": ";
+      refusals += reason;
     }
     lines.push_back("  files: none (" + refusals + ")");
     return;

@@ -62,10 +62,10 @@ struct FileLister {
   ShiftJisEncoder encoder;  // for a Shift_JIS listing
 };
 
-// Reads the file system of the image's selected disk and the CRC of each
-// file into *files; every read goes through the image and its cost budget.
+// Reads the file system of the image's selected disk (through `files`) and
+// the CRC of each file into *listed; every read goes through the image and its cost budget.
 // False when the image could not be read (its error is then left set).
-bool readFiles(D88Image& image, d88image::FileSystem& fileSystem, ListedFiles* files);
+bool readFiles(D88Image& image, d88image::FileSystem& files, ListedFiles* listed);
 
 // Appends the text listing's `files:` block to `lines`.
 void filesLines(const ListedFiles& files, const ShiftJisEncoder& encoder,
