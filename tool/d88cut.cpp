@@ -236,7 +236,7 @@ int runD88cut(int argc, char* argv[]) {
       finishOutput();
       return failures() == 0 ? 0 : 1;
     case Options::Action::kList: {
-      const int status = listImages(options.images);
+      const int status = listImages(options.images, options.format);
       finishOutput();
       return failures() == 0 ? status : 1;
     }
