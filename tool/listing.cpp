@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,7 +15,6 @@
 #include "console.h"
 #include "crc32.h"
 #include "cut_file.h"
-#include "d88cut.h"
 #include "formatted.h"
 #include "judge_image.h"
 #include "labels.h"
@@ -50,8 +50,8 @@ constexpr int kListedRecords = 1024;
 // The `present` tracks and the most common shape among them: records per
 // track and one sector size (128 << N) for all of a track's records. A
 // track of kListedRecords records or more counts among the others.
-std::string describeTracks(int present) {
-  static unsigned char ids[4 * kListedRecords];
+std::string describeTracks(D88Image& image, int present) {
+  unsigned char ids[4 * kListedRecords];
   std::map<std::pair<int, int>, int> shapes;  // (records, sector size) -> tracks
   for (int track = 0; track < D88Image::kTrackCount; ++track) {
     if (!image.hasTrack(track)) continue;
@@ -85,12 +85,12 @@ std::string describeTracks(int present) {
 // The catalogue of the disk the job would cut: each file's length, what of
 // it the disk holds and the CRC-32 of the bytes the job would write. False
 // when the image could not be read (the files before are kept).
-bool describeCatalogue(CatalogueDisk catalogue, ListedDisk& disk) {
+bool describeCatalogue(Workspace& work, CatalogueDisk catalogue, ListedDisk& disk) {
   bool readable = true;
-  forEachCatalogueFile(catalogue, [&readable, &disk](const NamedCut& cut) {
+  forEachCatalogueFile(catalogue, [&work, &readable, &disk](const NamedCut& cut) {
     if (!readable) return;
     CutBytes run;
-    if (!readCut(cut, &run)) {
+    if (!readCut(work, cut, &run)) {
       readable = false;
       return;
     }
@@ -111,7 +111,7 @@ bool describeCatalogue(CatalogueDisk catalogue, ListedDisk& disk) {
 // The notes on the selected disk that its header and the file's size tell:
 // why the scan ended at it, a file that ends inside it, track offsets past
 // its size.
-void headerNotes(long long fileSize, ListedDisk& disk) {
+void headerNotes(const D88Image& image, long long fileSize, ListedDisk& disk) {
   const int size = image.diskSizeField();
   if (size < 0) {
     note(disk, "size-field", text("%d is negative: no disk is read after this one", size));
@@ -159,12 +159,13 @@ void keepError(ListedImage& listed, std::string line) {
 
 // Lists one image; false when it could not be opened or read, or is no D88
 // image.
-bool listImage(const char* path, ListingOutput& output) {
+bool listImage(Workspace& work, const char* path, ListingOutput& output) {
+  D88Image& image = work.image;
   ListedImage listed;
   listed.path = path;
   // Standard error shows the path as the listing does: no file name of a
   // collection drives the terminal.
-  const std::string shownPath = printablePath(path, argumentsAreUtf8(stderr));
+  const std::string shownPath = printablePath(path, argumentsAreUtf8());
   const std::string utf8Path = printablePath(path, true);
   if (!image.open(path)) {
     const int reason = errno;
@@ -214,14 +215,15 @@ bool listImage(const char* path, ListingOutput& output) {
     for (int track = 0; track < D88Image::kTrackCount; ++track) {
       disk.tracks += image.hasTrack(track) ? 1 : 0;
     }
-    headerNotes(listed.size, disk);
+    headerNotes(image, listed.size, disk);
     verdictNotes(verdict, i, listed.diskCount, disk);
-    disk.set = recogniseSelectedDisk();
-    bool readable = !image.ioError();
+    const Recognition found = recogniseSelectedDisk(work);
+    disk.set = found.disk;
+    bool readable = !found.readFailed;
     if (readable) {
       disk.read = true;
-      disk.label.assign(reinterpret_cast<const char*>(cutBuffer) + 1, kLabelLength);
-      disk.sectors = describeTracks(disk.tracks);
+      disk.label.assign(std::begin(found.label), std::end(found.label));
+      disk.sectors = describeTracks(image, disk.tracks);
       if (disk.set != SetDisk::kNone) {
         // The first disk of the set is the one the job acts on; --disk N
         // reaches the others.
@@ -230,7 +232,7 @@ bool listImage(const char* path, ListingOutput& output) {
         acted = true;
         if (disk.set != SetDisk::kDiskA) {
           readable = describeCatalogue(
-              disk.set == SetDisk::kDiskB ? CatalogueDisk::kDiskB : CatalogueDisk::kDiskC, disk);
+              work, disk.set == SetDisk::kDiskB ? CatalogueDisk::kDiskB : CatalogueDisk::kDiskC, disk);
         }
       }
     }
@@ -254,16 +256,16 @@ bool listImage(const char* path, ListingOutput& output) {
 
 }  // namespace
 
-int listImages(const std::vector<const char*>& images, ListingFormat format) {
+int listImages(Workspace& work, const std::vector<const char*>& images, ListingFormat format) {
   const std::unique_ptr<ListingOutput> output = makeListingOutput(format);
   bool allRead = true;
   for (const char* path : images) {
     // Standard output is all a listing makes: once it cannot be written
     // (a closed pipe, as `| head` leaves it), the rest is not read.
     if (outputFailed()) break;
-    allRead = listImage(path, *output) && allRead;
+    allRead = listImage(work, path, *output) && allRead;
   }
   output->finish();
-  image.open(nullptr);
+  work.image.open(nullptr);
   return allRead ? 0 : 1;
 }

@@ -58,7 +58,7 @@ void fileLine(const ListedFile& file) {
 class TextListing final : public ListingOutput {
  public:
   void imageOpened(const ListedImage& image) override {
-    const std::string path = printablePath(image.path.c_str(), argumentsAreUtf8(stdout));
+    const std::string path = printablePath(image.path.c_str(), argumentsAreUtf8());
     if (image.judged && !image.isD88) {
       line("%s: %lld bytes, not a D88 image (%s)", path.c_str(),
            static_cast<long long>(image.size), image.notD88Reason.c_str());
@@ -73,7 +73,7 @@ class TextListing final : public ListingOutput {
   void diskListed(const ListedImage& /*image*/, const ListedDisk& disk) override {
     line("disk %d: offset %lld, size %d, name \"%s\", media %s, write-protect %s, %d track%s",
          disk.number, static_cast<long long>(disk.offset), disk.sizeField,
-         printableName(disk.name.c_str(), argumentsAreUtf8(stdout)).c_str(),
+         printableName(disk.name.c_str(), argumentsAreUtf8()).c_str(),
          mediaName(disk.media).c_str(), protectName(disk.writeProtect).c_str(), disk.tracks,
          plural(disk.tracks));
     for (const ListedNote& note : disk.notes) {
