@@ -261,7 +261,10 @@ int cutImage(Workspace& work, const char* program, const Options& options) {
     tell(kOpenReasonMessage, shown(run.path).c_str(), std::strerror(reason));
     return 1;
   }
-  output::rememberImage(work.image.openFile());
+  d88image::FileIdentity identity{};
+  if (work.image.identity(&identity)) {
+    output::rememberImage(identity);
+  }
   run.verdict.isImage = true;
   judgeOpenImage(work.image, run.path, &run.verdict);
   const Choice choice = chooseDisk(run);

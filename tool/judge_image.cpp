@@ -15,8 +15,15 @@ bool judgeOpenImage(d88image::D88Image& image, const char* path, ImageVerdict* v
   }
   ImagePeek peek;
   if (!peekImage(path, offsets, &peek)) return false;
+  // The path may name another file by now than the one the reader opened:
+  // the bytes read are then none of the image's.
+  d88image::FileIdentity open{};
+  if (!image.identity(&open) || open.volume != peek.identity.volume ||
+      open.file != peek.identity.file) {
+    return false;
+  }
   const std::int64_t size = image.fileSize();
-  if (size < 0 || image.ioError()) return false;
+  if (image.ioError()) return false;  // the size is not known
   *verdict = judgeImage(peek.lead.data(), peek.lead.size(), static_cast<std::uint64_t>(size),
                         peek.headers);
   return true;

@@ -133,6 +133,25 @@ void headerNotes(const D88Image& image, long long fileSize, ListedDisk& disk) {
          text("%d track offset%s point%s past the disk's size", outside, plural(outside),
               outside == 1 ? "s" : ""));
   }
+  // Entries that point inside the header name no track (the reader skips
+  // them); a table that ends short of 164 entries, other than the common
+  // 160, is worth a word too.
+  std::string bad;
+  int bads = 0;
+  for (int track = 0; track < D88Image::kTrackCount; ++track) {
+    if (image.badTrackEntry(track)) {
+      bad += (bads++ == 0 ? "" : ", ") + std::to_string(track);
+    }
+  }
+  if (bads > 0) {
+    note(disk, "bad-entries",
+         text("track%s %s point%s inside the disk header", plural(bads), bad.c_str(),
+              bads == 1 ? "s" : ""));
+  }
+  const int entries = image.trackTableEntries();
+  if (entries != D88Image::kTrackCount && entries != 160) {
+    note(disk, "short-table", text("%d entries", entries));
+  }
 }
 
 // The notes the verdict on the file gives disk `index` (0-based): a header

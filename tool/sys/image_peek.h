@@ -6,22 +6,19 @@
 #ifndef D88CUT_TOOL_SYS_IMAGE_PEEK_H
 #define D88CUT_TOOL_SYS_IMAGE_PEEK_H
 
+#include <d88image/d88_image.h>
+
 #include <cstdint>
 #include <vector>
 
 #include "image_verdict.h"
 
-// Which file was read: POSIX st_dev / st_ino, Windows volume serial number
-// / file index (as the reader tells of the file it has open).
-struct PeekedFile {
-  std::uint64_t volume = 0;
-  std::uint64_t file = 0;
-};
-
 struct ImagePeek {
   std::vector<unsigned char> lead;  // the first kVerdictLeadSize bytes, fewer in a shorter file
   std::vector<DiskHeaderBytes> headers;  // kVerdictHeaderSize bytes at each offset asked for
-  PeekedFile identity;
+  // Which file was read, as the reader tells of the file it has open
+  // (POSIX st_dev / st_ino, Windows volume serial number / file index).
+  d88image::FileIdentity identity{};
 };
 
 // Reads from the regular file (or block device) at `path` (UTF-8 on

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "image_peek.h"
-#include "utf16_windows.h"
+#include "utf16.h"
 
 namespace {
+
+using d88image::utf16::widen;
 
 // Reads up to `length` bytes at `offset`; the count read, -1 on an error.
 long readAt(HANDLE file, std::int64_t offset, unsigned char* out, std::size_t length) {
