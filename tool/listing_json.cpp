@@ -15,17 +15,6 @@ namespace {
 
 constexpr int kSchemaVersion = 1;
 
-// The label, each byte outside printable ASCII as '.', as the text
-// listing shows it.
-std::string printableLabel(const std::string& label) {
-  std::string text;
-  for (const char c : label) {
-    const auto byte = static_cast<unsigned char>(c);
-    text += byte >= 0x20 && byte < 0x7F ? c : '.';
-  }
-  return text;
-}
-
 const char* statusName(CutBytes::Status status) {
   switch (status) {
     case CutBytes::Status::kComplete:

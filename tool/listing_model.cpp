@@ -29,3 +29,12 @@ std::string protectName(int protect) {
   std::snprintf(text, sizeof text, "0x%02x", protect);
   return text;
 }
+
+std::string printableLabel(const std::string& label) {
+  std::string text;
+  for (const char c : label) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += byte >= 0x20 && byte < 0x7F ? c : '.';
+  }
+  return text;
+}

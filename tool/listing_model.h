@@ -75,5 +75,7 @@ struct ListedImage {
 std::string mediaName(int media);
 // The write-protect byte's name: none, protected or 0xNN.
 std::string protectName(int protect);
+// The label bytes, each outside printable ASCII as '.'.
+std::string printableLabel(const std::string& label);
 
 #endif  // D88CUT_TOOL_LISTING_MODEL_H

@@ -26,16 +26,6 @@ void line(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): a printf format
 
 const char* plural(long long count) { return count == 1 ? "" : "s"; }
 
-// The label, each byte outside printable ASCII as '.'.
-std::string printableLabel(const std::string& label) {
-  std::string text;
-  for (const char c : label) {
-    const auto byte = static_cast<unsigned char>(c);
-    text += byte >= 0x20 && byte < 0x7F ? c : '.';
-  }
-  return text;
-}
-
 void fileLine(const ListedFile& file) {
   const std::string marked =
       file.marked == 0 ? std::string()

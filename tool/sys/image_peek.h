@@ -8,23 +8,24 @@
 
 #include <d88image/d88_image.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "image_verdict.h"
-
-struct ImagePeek {
-  std::vector<unsigned char> lead;  // the first kVerdictLeadSize bytes, fewer in a shorter file
-  std::vector<DiskHeaderBytes> headers;  // kVerdictHeaderSize bytes at each offset asked for
-  // Which file was read, as the reader tells of the file it has open
-  // (POSIX st_dev / st_ino, Windows volume serial number / file index).
-  d88image::FileIdentity identity{};
+// One read: up to `length` bytes at `offset` into `out`; `got` is set to
+// the bytes read (fewer where the file ends).
+struct PeekRead {
+  std::int64_t offset;
+  unsigned char* out;
+  std::size_t length;
+  std::size_t got;
 };
 
-// Reads from the regular file (or block device) at `path` (UTF-8 on
-// Windows) its first bytes and the header at each of `offsets`, without
-// waiting on a FIFO or a device; false when it cannot be opened, is no such
-// file, or a read fails or ends early.
-bool peekImage(const char* path, const std::vector<std::int64_t>& offsets, ImagePeek* peek);
+// Opens the regular file (or block device) at `path` (UTF-8 on Windows)
+// without waiting on a FIFO or a device, makes each read and tells which
+// file it read, as the reader tells of the file it has open (POSIX st_dev /
+// st_ino, Windows volume serial number / file index). False when it cannot
+// be opened, is no such file, or a read fails.
+bool peekFile(const char* path, std::vector<PeekRead>& reads, d88image::FileIdentity* identity);
 
 #endif  // D88CUT_TOOL_SYS_IMAGE_PEEK_H

@@ -1,4 +1,4 @@
-// The verdict's bytes on POSIX: open(2) with O_NONBLOCK (a FIFO opened by
+// The verdict's reads on POSIX: open(2) with O_NONBLOCK (a FIFO opened by
 // mistake does not wait for a writer), fstat(2) to keep to regular files
 // and block devices, pread(2) at each offset.
 #include <fcntl.h>
@@ -40,24 +40,17 @@ class Descriptor {
 
 }  // namespace
 
-bool peekImage(const char* path, const std::vector<std::int64_t>& offsets, ImagePeek* peek) {
+bool peekFile(const char* path, std::vector<PeekRead>& reads, d88image::FileIdentity* identity) {
   const Descriptor file(open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat info {};
   if (file.fd < 0 || fstat(file.fd, &info) != 0) return false;
   if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) return false;
-  peek->identity.volume = static_cast<std::uint64_t>(info.st_dev);
-  peek->identity.file = static_cast<std::uint64_t>(info.st_ino);
-  peek->lead.assign(kVerdictLeadSize, 0);
-  const long lead = readAt(file.fd, 0, peek->lead.data(), peek->lead.size());
-  if (lead < 0) return false;
-  peek->lead.resize(static_cast<std::size_t>(lead));
-  peek->headers.clear();
-  for (const std::int64_t offset : offsets) {
-    DiskHeaderBytes header{};
-    if (readAt(file.fd, offset, header.data(), header.size()) != static_cast<long>(header.size())) {
-      return false;
-    }
-    peek->headers.push_back(header);
+  identity->volume = static_cast<std::uint64_t>(info.st_dev);
+  identity->file = static_cast<std::uint64_t>(info.st_ino);
+  for (PeekRead& read : reads) {
+    const long got = readAt(file.fd, read.offset, read.out, read.length);
+    if (got < 0) return false;
+    read.got = static_cast<std::size_t>(got);
   }
   return true;
 }

@@ -1,4 +1,4 @@
-// The verdict's bytes on Windows: CreateFileW (sharing everything, as the
+// The verdict's reads on Windows: CreateFileW (sharing everything, as the
 // reader opens the image), GetFileInformationByHandle for which file it is,
 // ReadFile at each offset.
 #include <windows.h>
@@ -46,7 +46,7 @@ class Handle {
 
 }  // namespace
 
-bool peekImage(const char* path, const std::vector<std::int64_t>& offsets, ImagePeek* peek) {
+bool peekFile(const char* path, std::vector<PeekRead>& reads, d88image::FileIdentity* identity) {
   const Handle file(CreateFileW(widen(path).c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -55,21 +55,12 @@ bool peekImage(const char* path, const std::vector<std::int64_t>& offsets, Image
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file.handle, &info)) return false;
-  peek->identity.volume = info.dwVolumeSerialNumber;
-  peek->identity.file =
-      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  peek->lead.assign(kVerdictLeadSize, 0);
-  const long lead = readAt(file.handle, 0, peek->lead.data(), peek->lead.size());
-  if (lead < 0) return false;
-  peek->lead.resize(static_cast<std::size_t>(lead));
-  peek->headers.clear();
-  for (const std::int64_t offset : offsets) {
-    DiskHeaderBytes header{};
-    if (readAt(file.handle, offset, header.data(), header.size()) !=
-        static_cast<long>(header.size())) {
-      return false;
-    }
-    peek->headers.push_back(header);
+  identity->volume = info.dwVolumeSerialNumber;
+  identity->file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  for (PeekRead& read : reads) {
+    const long got = readAt(file.handle, read.offset, read.out, read.length);
+    if (got < 0) return false;
+    read.got = static_cast<std::size_t>(got);
   }
   return true;
 }
