@@ -136,7 +136,19 @@ bool readFiles(D88Image& image, FileSystem& files, ListedFiles* listed) {
       entry.crcKnown = (entry.faults & (d88image::kFaultBudget | d88image::kFaultReadError)) == 0;
       entry.crc32 = sink.crc;
     }
-    entry.fields = files.entry(i);
+    entry.firstCluster = e.firstCluster;
+    entry.clusterCount = e.clusterCount;
+    entry.load = e.hasLoad ? static_cast<int>(e.load) : -1;
+    entry.exec = e.hasExec ? static_cast<int>(e.exec) : -1;
+    entry.end = e.hasEnd ? static_cast<int>(e.end) : -1;
+    entry.imageLength = e.hasImageLength ? static_cast<int>(e.imageLength) : -1;
+    entry.hasDate = e.hasDate;
+    entry.year = e.year;
+    entry.month = e.month;
+    entry.day = e.day;
+    entry.hour = e.hour;
+    entry.minute = e.minute;
+    entry.second = e.second;
     listed->entries.push_back(std::move(entry));
   }
   return true;

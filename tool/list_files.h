@@ -39,7 +39,13 @@ struct ListedEntry {
   std::int64_t length = 0;       // the bytes --extract writes
   bool crcKnown = false;         // the bytes could all be read (not a directory)
   std::uint32_t crc32 = 0;
-  d88image::FileEntry fields{};  // the rest of what the entry holds (addresses, date)
+  std::uint32_t firstCluster = 0;
+  int clusterCount = 0;
+  // What else the entry holds, where the format keeps it: load, exec and
+  // end addresses, the LOADM length, the date and time.
+  int load = -1, exec = -1, end = -1, imageLength = -1;  // -1: none
+  bool hasDate = false;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 
 // The file system of a disk, or why there is none.
