@@ -294,9 +294,13 @@ TEST(ExtractDisks, AnImageWithoutAFileSystemMakesNothingAndTheOthersGoOn) {
   d88::ScratchDir dir;
   dir.put("b.d88", d88::demoDiskB().build());
   dir.put("n.d88", fsb::samples()[0].image);
-  const d88::RunResult got = d88::runTool(dir.path(), {"-x", "b.d88", "missing.d88", "n.d88"});
+  dir.put("notes.txt", Bytes(2000, 'a'));
+  const d88::RunResult got =
+      d88::runTool(dir.path(), {"-x", "b.d88", "missing.d88", "notes.txt", "n.d88"});
   EXPECT_EQ(got.status, 1);
   EXPECT_FALSE(fs::exists(dir.path() / "b"));
+  EXPECT_FALSE(fs::exists(dir.path() / "notes"));
+  EXPECT_NE(got.err.find("notes.txt: "), std::string::npos) << got.err;
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "n" / "GAME.BIN"));
   EXPECT_NE(got.err.find("1: no file system recognised: fat12: "), std::string::npos) << got.err;
 }

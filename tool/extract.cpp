@@ -10,6 +10,8 @@
 #include "console.h"
 #include "cut_file.h"
 #include "image_stem.h"
+#include "image_verdict.h"
+#include "judge_image.h"
 #include "list_files.h"
 #include "messages.h"
 #include "output_file.h"
@@ -237,7 +239,8 @@ bool readFailed(Extraction& run, const ImageRun& image) {
   return true;
 }
 
-void extractImage(Extraction& run, const char* path, const std::string& stem) {
+// Extracts one image; run.failed tells, after it, whether it failed.
+void extractOneImage(Extraction& run, const char* path, const std::string& stem) {
   D88Image& reader = run.work.image;
   ImageRun image;
   image.path = path;
@@ -287,6 +290,14 @@ void extractImage(Extraction& run, const char* path, const std::string& stem) {
     if (readFailed(run, image)) break;
   }
   if (found == 0 && !run.failed) {
+    ImageVerdict verdict;
+    verdict.isImage = true;
+    if (judgeOpenImage(reader, path, &verdict) && !verdict.isImage) {
+      // No disk header is plausible: the file is no D88 image at all.
+      tell(kNotD88ImageMessage, image.shownPath.c_str(), verdict.reason.c_str());
+      run.failed = true;
+      return;
+    }
     tell(kNoFileSystemMessage, image.shownPath.c_str());
     for (std::size_t k = 0; k < refusals.size(); ++k) {
       tell(kDiskRefusalMessage, image.shownPath.c_str(), first + static_cast<int>(k) + 1,
@@ -299,6 +310,14 @@ void extractImage(Extraction& run, const char* path, const std::string& stem) {
     tell(kExtractSummaryMessage, image.shownPath.c_str(), image.written, image.withFaults,
          image.notWritten);
   }
+}
+
+// Extracts one image, its failure added to those of the images before it.
+void extractImage(Extraction& run, const char* path, const std::string& stem) {
+  const bool failedBefore = run.failed;
+  run.failed = false;
+  extractOneImage(run, path, stem);
+  run.failed = run.failed || failedBefore;
 }
 
 }  // namespace
