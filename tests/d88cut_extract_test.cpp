@@ -317,34 +317,11 @@ TEST(ExtractOptions, ListAndExtractTogetherAreAnError) {
 
 namespace {
 
-// A Hu-BASIC disk whose data tracks are all one track of the file: 65,000
-// empty records, then the 16 sectors. Each track is indexed apart, at a
-// cost for each record, so reading BIG (clusters 3..79) costs a sixth of
-// the reads' bound; the bound is the file's, shared by its disks.
-Bytes costlyDisk() {
-  auto d = fsb::huDisk("2d");
-  d.file(0x01, "SMALL", "Bin", {2}, fsb::counting(100), 100);
-  std::vector<int> clusters;
-  for (int c = 3; c < 80; ++c) clusters.push_back(c);
-  d.file(0x04, "BIG", "Asc", clusters, fsb::text(77 * 4096), 0);
-  std::vector<d88::Sector>& shared = d.disk.disk.tracks[2];
-  d88::Sector junk;
-  junk.r = 0xF0;
-  shared.insert(shared.begin(), 65000, junk);
-  const Bytes first = d.disk.build();
-  const std::uint32_t track2 =
-      static_cast<std::uint32_t>(first[0x28]) | static_cast<std::uint32_t>(first[0x29]) << 8 |
-      static_cast<std::uint32_t>(first[0x2A]) << 16 | static_cast<std::uint32_t>(first[0x2B]) << 24;
-  for (int t = 3; t < 80; ++t) {
-    d.disk.disk.tracks.erase(t);
-    d.disk.disk.trackOffsetFields[t] = track2;
-  }
-  return d.disk.build();
-}
-
 TEST(ExtractBudget, AFilePastTheBoundIsNotWrittenAndTheStatusIsOne) {
   d88::ScratchDir dir;
-  dir.put("big.d88", d88::concat(std::vector<Bytes>(8, costlyDisk())));
+  // Each disk's reading costs a sixth of the reads' bound (fs_samples.h);
+  // the bound is the file's, shared by its disks.
+  dir.put("big.d88", d88::concat(std::vector<Bytes>(8, fsb::costlyHuDisk())));
   const d88::RunResult got = d88::runTool(dir.path(), {"-x", "big.d88"});
   EXPECT_EQ(got.status, 1);
   EXPECT_NE(got.err.find("/BIG.Asc: "), std::string::npos) << got.err;
