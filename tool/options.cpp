@@ -2,25 +2,28 @@
 
 #include <getopt.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "ascii.h"
+#include "console.h"
 #include "messages.h"
+#include "printable.h"
 #include "report.h"
 
 namespace {
 
 // The values of the long options that have no short form.
-enum : int { kDiskOption = 256, kEncodingOption };
+enum : int { kDiskOption = 256, kEncodingOption, kFormatOption };
 
 const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'C'},
     {"disk", required_argument, nullptr, kDiskOption},
     {"encoding", required_argument, nullptr, kEncodingOption},
+    {"format", required_argument, nullptr, kFormatOption},
     {"help", no_argument, nullptr, 'h'},
     {"list", no_argument, nullptr, 'l'},
     {"version", no_argument, nullptr, 'V'},
@@ -78,15 +81,26 @@ void setError(Options* options, const Message<const char*, const char*, const ch
 // "utf-8", "shift_jis" and their aliases, in any case.
 bool encodingNamed(const char* name, Encoding* encoding) {
   std::string plain;
-  for (const char* c = name; *c != '\0'; ++c) {
-    plain += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-  }
+  for (const char* c = name; *c != '\0'; ++c) plain += asciiLower(*c);
   if (plain == "utf-8" || plain == "utf8") {
     *encoding = Encoding::kUtf8;
     return true;
   }
   if (plain == "shift_jis" || plain == "sjis" || plain == "cp932") {
     *encoding = Encoding::kShiftJis;
+    return true;
+  }
+  return false;
+}
+
+// The listing's format: "text" or "json", as written.
+bool formatNamed(const char* name, ListingFormat* format) {
+  if (std::strcmp(name, "text") == 0) {
+    *format = ListingFormat::kText;
+    return true;
+  }
+  if (std::strcmp(name, "json") == 0) {
+    *format = ListingFormat::kJson;
     return true;
   }
   return false;
@@ -138,6 +152,7 @@ Options parseOptions(int argc, char* argv[]) {
   Options options;
   bool anyOption = false;
   bool list = false;
+  bool formatGiven = false;
   opterr = 0;  // the errors are told in the tool's own way
   optind = 0;  // a new command line: getopt_long starts afresh (and looks at POSIXLY_CORRECT)
   for (;;) {
@@ -173,6 +188,13 @@ Options parseOptions(int argc, char* argv[]) {
           return options;
         }
         break;
+      case kFormatOption:
+        if (!formatNamed(optarg, &options.format)) {
+          setError(&options, kInvalidArgumentMessage, optarg, "--format");
+          return options;
+        }
+        formatGiven = true;
+        break;
       default:  // '?' or ':'
         optionError(&options, result, argv[optind - 1]);
         return options;
@@ -180,6 +202,11 @@ Options parseOptions(int argc, char* argv[]) {
   }
   for (int i = optind; i < argc; ++i) {
     options.images.push_back(argv[i]);
+  }
+  if (formatGiven && !list) {
+    // A format is the listing's: a cut with one is a mistake, not a cut.
+    setError(&options, kFormatWithoutListMessage, "--format");
+    return options;
   }
   const std::size_t wanted = list ? options.images.size() : 1;
   if (options.images.empty() || options.images.size() != wanted) {
@@ -197,11 +224,12 @@ Options parseOptions(int argc, char* argv[]) {
 }
 
 void tellOptionError(const Options& options, const char* program) {
+  // The option's argument is the user's bytes: shown escaped, as a path is.
+  const std::string argument = printablePath(options.errorArgument.c_str(), argumentsAreUtf8());
   if (options.errorOnOption != nullptr) {
-    tell(*options.errorOnOption, program, options.errorArgument.c_str(),
-         options.errorOption.c_str());
+    tell(*options.errorOnOption, program, argument.c_str(), options.errorOption.c_str());
   } else if (options.errorOnArgument != nullptr) {
-    tell(*options.errorOnArgument, program, options.errorArgument.c_str());
+    tell(*options.errorOnArgument, program, argument.c_str());
   } else if (options.error != nullptr) {
     tell(*options.error, program);
   }
