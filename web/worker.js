@@ -54,6 +54,8 @@ async function runTool(args, name, bytes, encoding) {
   const module = await toolModule();
   const streams = streamRecorder(encoding);
   const tool = await createD88cut({
+    // argv[0], as a shell that found the command on PATH gives it.
+    thisProgram: 'd88cut',
     instantiateWasm(imports, receive) {
       const instance = new WebAssembly.Instance(module, imports);
       receive(instance, module);

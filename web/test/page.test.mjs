@@ -1,8 +1,9 @@
 // The page in Chromium against the command: for images made by the
-// project's generator, what the page shows (listing, messages, exit
-// statuses) and the files it hands out (each file, the zip) must equal what
-// the native d88cut prints and writes for the same image, and the page may
-// reach nothing beyond itself.
+// project's generator, what the page shows (its cards' words and tables,
+// from the JSON listing; under details the listing, messages and exit
+// statuses) and the files it hands out (each file, the zip, Download all)
+// must equal what the native d88cut says and writes for the same image,
+// and the page may reach nothing beyond itself.
 //
 // Paths (defaults for a checkout built with the default and wasm presets):
 //   D88CUT_PAGE_DIR    the page's folder (build/wasm/web)
@@ -71,10 +72,11 @@ function runNative(args, imagePath) {
   const cwd = dirname(imagePath);
   const env = { ...process.env, LC_ALL: 'C', LANG: 'C' };
   const full = [...toolOptions, ...args];
-  const apart = spawnSync(nativeTool, full, { cwd, env });
+  // argv[0] as the page's runs have it, as from PATH.
+  const apart = spawnSync(nativeTool, full, { cwd, env, argv0: 'd88cut' });
   const logPath = join(scratch, `log-${Math.random().toString(36).slice(2)}`);
   const log = openSync(logPath, 'w');
-  spawnSync(nativeTool, full, { cwd, env, stdio: ['ignore', log, log] });
+  spawnSync(nativeTool, full, { cwd, env, argv0: 'd88cut', stdio: ['ignore', log, log] });
   closeSync(log);
   return {
     status: apart.status,
@@ -84,14 +86,13 @@ function runNative(args, imagePath) {
   };
 }
 
-// The native tool's JSON listing of the image, parsed; null when the tool
-// gives none.
+// The native tool's JSON listing of the image, parsed.
 function nativeDocument(imagePath) {
   const run = spawnSync(nativeTool, [...toolOptions, '--list', '--format=json', '--', basename(imagePath)], {
     cwd: dirname(imagePath),
     env: { ...process.env, LC_ALL: 'C', LANG: 'C' },
+    argv0: 'd88cut',
   });
-  if (run.stdout.length === 0) return null;
   return JSON.parse(run.stdout.toString('utf8'));
 }
 
@@ -237,8 +238,8 @@ async function checkImage(page, imagePath) {
   // row per file; a written file links to itself and carries its CRC-32,
   // the listing's for a file that came whole from the disk.
   const document = nativeDocument(imagePath);
-  const entry = document?.images[0];
-  const disk = entry?.disks.find((d) => d.number === entry.default_disk);
+  const entry = document.images[0];
+  const disk = entry.disks.find((d) => d.number === entry.default_disk);
   const catalogue = disk?.catalogue ?? [];
   assert.deepEqual(
     shown.rows.map((r) => [r[0], r[1]]),
@@ -252,10 +253,7 @@ async function checkImage(page, imagePath) {
     const listed = catalogue.find((c) => c.name === fileName);
     if (listed.status === 'complete') assert.equal(crc, listed.crc32, `${where} ${fileName}: CRC-32 against the listing's`);
   }
-  if (document === null) {
-    // A tool with no JSON listing: the card says the page could not read it.
-    assert.match(shown.verdict, /could not read what the tool said/, `${where} the card without a JSON listing`);
-  }
+
   assert.deepEqual([...shown.fileLinks].sort(), [...cut.files.keys()].sort(), `${where} the files offered`);
 
   const section = page.locator('section.image', { has: page.locator('h2', { hasText: name }) });
@@ -298,8 +296,20 @@ describe('the page against the command', () => {
   const said = {
     'disk-b': { tone: 'ok', verdict: /This is DISK B of the set/, outcome: /All 23 files .* were cut/, problems: [] },
     'disk-c': { tone: 'ok', verdict: /This is DISK C of the set/, outcome: /All 2 files/, problems: [] },
-    'disk-a': { tone: 'info', verdict: /This is DISK A of the set/, outcome: /DISK A holds no catalogue/, problems: [] },
-    other: { tone: 'info', verdict: /not one of the set/, outcome: /only from DISK B and DISK C/, problems: [] },
+    'disk-a': {
+      tone: 'info',
+      verdict: /This is DISK A of the set/,
+      facts: /^Disk 1: named “DEMO DISK A”, 2D, 80 tracks; its label reads “M K  X1      Sys”\.$/,
+      outcome: /DISK A holds no catalogue/,
+      problems: [],
+    },
+    other: {
+      tone: 'info',
+      verdict: /not one of the set/,
+      facts: /^Disk 1: named “OTHER SOFTWARE”, 2D, 80 tracks; its label reads “SOME OTHER DISK”\.$/,
+      outcome: /only from DISK B and DISK C/,
+      problems: [],
+    },
     'b-second': { tone: 'ok', verdict: /holds 2 disks; disk 2 is DISK B/, outcome: /All 23 files/, problems: [] },
     'damaged-b': {
       tone: 'warning',
@@ -307,7 +317,7 @@ describe('the page against the command', () => {
       outcome: /The cut is incomplete: 22 of 23 files/,
       problems: [/^✗ VIZIVE: missing/, /^⚠ MA001: short: only 1,536 of 3,072 bytes/],
     },
-    'not-d88': { tone: 'failed', verdict: /This is not a D88 disk image: text\./, outcome: /nothing in the file was read as a disk/, problems: [] },
+    'not-d88': { tone: 'failed', verdict: /This is not a D88 disk image: 114 bytes, shorter than a disk header\./, outcome: /nothing in the file was read as a disk/, problems: [] },
   };
   const cases = [
     ['disk-b', 'a DISK B'],
@@ -327,14 +337,13 @@ describe('the page against the command', () => {
         await pick(opened.page, [image(kind, name)]);
         const shown = await checkImage(opened.page, image(kind, name));
         t.diagnostic(`pick to result: ${shown.ms} ms`);
-        if (nativeDocument(image(kind, name)) !== null) {
-          const expected = said[kind];
-          assert.equal(shown.tone, expected.tone, `${what}: the card's tone`);
-          assert.match(shown.verdict, expected.verdict);
-          assert.match(shown.outcome, expected.outcome);
-          assert.equal(shown.problems.length, expected.problems.length, `${what}: problems ${JSON.stringify(shown.problems)}`);
-          expected.problems.forEach((words, i) => assert.match(shown.problems[i], words));
-        }
+        const expected = said[kind];
+        assert.equal(shown.tone, expected.tone, `${what}: the card's tone`);
+        assert.match(shown.verdict, expected.verdict);
+        assert.match(shown.outcome, expected.outcome);
+        if (expected.facts) assert.ok(shown.facts.some((f) => expected.facts.test(f)), `${what}: what the disk is: ${JSON.stringify(shown.facts)}`);
+        assert.equal(shown.problems.length, expected.problems.length, `${what}: problems ${JSON.stringify(shown.problems)}`);
+        expected.problems.forEach((words, i) => assert.match(shown.problems[i], words));
         // Shift_JIS texts around a UTF-8 name garble it, in the page as
         // in the command's log; in UTF-8 the name shows as it is.
         if (/[^\x00-\x7f]/.test(name ?? '') && encoding === 'utf-8') assert.ok(shown.messages.includes(name), `${name} is not in the messages`);
@@ -685,8 +694,11 @@ describe("the page's robustness", () => {
         'two images.ZIP: disks/ゲーム.D77',
         'two images.ZIP: broken.88d',
       ]);
-      await checkImage(page, image('disk-b', 'zipped-b.d88'));
-      await checkImage(page, image('disk-c', 'ゲーム.D77'));
+      assert.match(await zipSection.locator('.verdict').textContent(), /A ZIP archive with 3 disk images in it, each below/);
+      const zippedB = await checkImage(page, image('disk-b', 'zipped-b.d88'));
+      assert.match(zippedB.verdict, /This is DISK B of the set/);
+      const zippedC = await checkImage(page, image('disk-c', 'ゲーム.D77'));
+      assert.match(zippedC.verdict, /This is DISK C of the set/);
       const broken = page.locator('section.image', { has: page.locator('h2', { hasText: 'broken.88d' }) });
       assert.equal(await broken.getAttribute('data-state'), 'failed');
       assert.match(await broken.locator('.failed').textContent(), /broken\.88d could not be read from the zip: its CRC-32 does not match/);
