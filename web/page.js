@@ -170,7 +170,7 @@ function catalogueTable(card, rows, files) {
     body.append(
       element(
         'tr',
-        { class: row.tone },
+        { class: `tone-${row.tone}` },
         element('th', { scope: 'row', class: 'mono' }, file ? downloadLink(card, row.name, file.bytes, 'application/octet-stream') : row.name),
         element('td', { class: 'number', text: row.length.toLocaleString('en') }),
         element('td', { class: 'state' }, icon(row.tone), ` ${row.words}`),
@@ -228,13 +228,13 @@ function render(card) {
   section.dataset.tone = said.tone;
   section.dataset.cutStatus = String(result.cut.status);
   section.dataset.listStatus = String(result.list.status);
-  section.append(element('p', { class: `verdict ${said.tone}` }, icon(said.tone), ' ', said.headline));
+  section.append(element('p', { class: `verdict tone-${said.tone}` }, icon(said.tone), ' ', said.headline));
   if (said.facts.length > 0) section.append(element('ul', { class: 'facts' }, ...said.facts.map((text) => element('li', { text }))));
   if (said.outcome) section.append(element('p', { class: 'outcome', text: said.outcome }));
   if (said.problems.length > 0) {
     section.append(
       element('h3', { class: 'problems-title', text: t.problemsTitle }),
-      element('ul', { class: 'problems' }, ...said.problems.map((p) => element('li', { class: p.tone }, icon(p.tone), ` ${p.text}`))),
+      element('ul', { class: 'problems' }, ...said.problems.map((p) => element('li', { class: `tone-${p.tone}` }, icon(p.tone), ` ${p.text}`))),
     );
   }
   const actions = element('p', { class: 'actions' });
@@ -275,9 +275,13 @@ function renderOverview() {
       } else if (card.zip) parts.push(t.verdictZip(card.zip.members));
       else {
         tone = card.said.tone;
-        parts.push(card.said.verdict, t.files(card.result.files.length), t.problems(card.said.problems.length));
+        parts.push(card.said.verdict);
+        // Files and problems where there is a catalogue to cut; the verdict
+        // alone says why there is none.
+        if (card.said.rows) parts.push(t.files(card.result.files.length), t.problems(card.said.problems.length));
+        else if (card.said.problems.length > 0) parts.push(t.problems(card.said.problems.length));
       }
-      const item = element('li', { class: tone }, icon(tone), ' ', element('a', { href: `#${card.id}`, text: card.heading }), `: ${parts.join(' · ')}`);
+      const item = element('li', { class: `tone-${tone}` }, icon(tone), ' ', element('a', { href: `#${card.id}`, text: card.heading }), `: ${parts.join(' · ')}`);
       item.dataset.state = card.state;
       return item;
     }),

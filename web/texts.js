@@ -9,11 +9,6 @@ const countOf = (n, one, many) => `${n.toLocaleString('en')} ${n === 1 ? one : m
 
 const TEXTS = {
   en: {
-    languageName: 'English',
-    overviewTitle: 'Overview',
-    downloadAll: 'Download all',
-    downloadAllHint: 'one zip, a folder for each image',
-    clear: 'Clear the results',
     files: (n) => countOf(n, 'file', 'files'),
     problems: (n) => (n === 0 ? 'no problem' : countOf(n, 'problem', 'problems')),
     summary: (images, problems, failed) =>
@@ -104,11 +99,6 @@ const TEXTS = {
     done: (ms) => `done in ${ms} ms`,
   },
   ja: {
-    languageName: '日本語',
-    overviewTitle: '一覧',
-    downloadAll: 'すべてダウンロード',
-    downloadAllHint: 'イメージごとのフォルダを1つのzipに',
-    clear: '結果を消去',
     files: (n) => `${n}ファイル`,
     problems: (n) => (n === 0 ? '問題なし' : `問題${n}件`),
     summary: (images, problems, failed) =>

@@ -11,6 +11,8 @@
 //   D88CUT_MAKE_IMAGE  the image generator (build/default/tests/make_demo_image)
 //   CHROMIUM           the browser (/usr/bin/chromium)
 //   D88CUT_SCREENSHOT  where to save a screenshot of the page (optional)
+//   D88CUT_SCREENSHOTS a folder to save the screenshots of docs/page/ in
+//                      (optional)
 //   D88CUT_LARGE_IMAGE the image of the responsiveness test (a 100 MiB DISK B)
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -997,6 +999,54 @@ async function injectCard(page, document, status, files, messages) {
 }
 
 describe('the cards in the page', () => {
+  test('a damaged DISK B, a DISK B, a DISK A, a file that is no D88 image and a zip of two: light, dark, 640 px at 200 %', async () => {
+    const shots = process.env.D88CUT_SCREENSHOTS ? resolve(process.env.D88CUT_SCREENSHOTS) : null;
+    if (shots) mkdirSync(shots, { recursive: true });
+    const picked = [image('damaged-b'), image('disk-b'), image('disk-a'), image('not-d88'), twoImageZip()];
+    const modes = [
+      ['light', { viewport: { width: 760, height: 1000 }, colorScheme: 'light' }],
+      ['dark', { viewport: { width: 760, height: 1000 }, colorScheme: 'dark' }],
+      ['640-200', { viewport: { width: 640, height: 640 }, deviceScaleFactor: 2, colorScheme: 'light' }],
+      ['ja', { viewport: { width: 760, height: 1000 }, colorScheme: 'light', locale: 'ja-JP' }],
+    ];
+    for (const [mode, options] of modes) {
+      const opened = await openPage(`${origin}/`, options);
+      try {
+        const { page } = opened;
+        await pick(page, picked);
+        await page.waitForFunction(() => !document.querySelector('section.image[data-state="working"]'), undefined, { timeout: 60_000 });
+        const tones = await page.locator('#overview-list li').evaluateAll((lis) => lis.map((li) => li.className));
+        assert.deepEqual(tones, ['tone-warning', 'tone-ok', 'tone-info', 'tone-failed', 'tone-info', 'tone-ok', 'tone-ok', 'tone-failed'], `${mode}: the overview`);
+        await page.evaluate(() => {
+          for (const details of document.querySelectorAll('details')) details.open = true;
+        });
+        assert.deepEqual(await sidewaysScrollers(page), [], `${mode}: blocks that scroll sideways`);
+        await page.evaluate(() => {
+          for (const details of document.querySelectorAll('details')) details.open = false;
+        });
+        if (shots) {
+          const top = mode === '640-200' ? await page.locator('#overview').boundingBox() : { y: 0 };
+          const { width, height } = options.viewport;
+          await page.screenshot({ path: join(shots, `page-${mode}.png`), fullPage: true, clip: { x: 0, y: top.y, width, height } });
+          if (mode === 'light') {
+            const crops = [['damaged-b.d88', 'damaged-b'], ['disk-a.d88', 'disk-a'], ['not-d88.d88', 'not-d88'], ['two images.ZIP', 'zip']];
+            for (const [file, name] of crops) {
+              const card = page.locator('section.card', { has: page.locator('h2', { hasText: new RegExp(`^${file.replace('.', '\\.')}$`) }) });
+              // The card with a margin; the zip's with the start of its
+              // first member's; the damaged DISK B's to its table's first rows.
+              const box = await card.boundingBox();
+              const height = { zip: 420, 'damaged-b': 560 }[name] ?? box.height;
+              const clip = { x: box.x - 12, y: box.y, width: box.width + 24, height };
+              await page.screenshot({ path: join(shots, `card-${name}.png`), fullPage: true, clip });
+            }
+          }
+        }
+      } finally {
+        await opened.context.close();
+      }
+    }
+  });
+
   test("Download all: one zip, a folder per image with its cut's files; the overview a line per image", async () => {
     const opened = await openPage();
     try {
@@ -1058,10 +1108,10 @@ describe('the cards in the page', () => {
           trs.map((tr) => [tr.className, tr.querySelector('.icon').textContent, tr.querySelector('td.state').textContent.trim()]),
         );
       assert.deepEqual(await rows(), [
-        ['missing', '✗', '✗ missing: not created, its first sector is not on the disk'],
-        ['ok', '✓', '✓ complete'],
-        ['warning', '⚠', '⚠ short: only 1,536 of 3,072 bytes were on the disk; the rest is filled with zeros'],
-        ['warning', '⚠', '⚠ complete; 2 sectors marked as bad on the disk (CRC error)'],
+        ['tone-missing', '✗', '✗ missing: not created, its first sector is not on the disk'],
+        ['tone-ok', '✓', '✓ complete'],
+        ['tone-warning', '⚠', '⚠ short: only 1,536 of 3,072 bytes were on the disk; the rest is filled with zeros'],
+        ['tone-warning', '⚠', '⚠ complete; 2 sectors marked as bad on the disk (CRC error)'],
       ]);
       assert.equal(await card.getAttribute('data-tone'), 'warning');
       assert.equal(await card.locator('.problems li').count(), 4);
