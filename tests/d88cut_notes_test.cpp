@@ -323,9 +323,12 @@ TEST(MarkedSectors, AreNamedPerFileAndCutAsTheImageHoldsThem) {
     const fs::path work = dir.path() / "work";
     fs::create_directory(work);
     const d88::RunResult cut = d88::runTool(work, {image});
-    EXPECT_EQ(cut.status, 0);
+    // A file with marked sectors makes the cut incomplete: status 2 and the
+    // summary, which counts it.
+    EXPECT_EQ(cut.status, c.count > 0 ? 2 : 0);
     EXPECT_EQ(cut.err, c.count > 0
-                           ? d88::consoleText(d88::markedSectorsText("MA001", c.count, c.reason))
+                           ? d88::consoleText(d88::markedSectorsText("MA001", c.count, c.reason) +
+                                              d88::summaryText(23, 0, 0, 0, 1))
                            : "");
     for (const d88::ExpectedFile& f : files) {
       EXPECT_EQ(d88::firstDifference(d88::expectedBytes(f), d88::readFile(work / f.name)), "")
