@@ -107,14 +107,17 @@ function describeImage(image, cutStatus, writtenNames, t, noDocument) {
 }
 
 // The folder of each image in "Download all": its base name less its last
-// ".ext" ("_" when that leaves nothing), and for a stem already taken (by
-// case-folded comparison, as Windows and macOS compare names) "~2", "~3" ...
+// ".ext" ("_" when that leaves nothing, or only dots: "..", from an image
+// named "...d88", would climb out of the zip), a character no Windows name
+// may hold as "_", and for a stem already taken (by case-folded comparison,
+// as Windows and macOS compare names) "~2", "~3" ...
 function folderStems(names) {
   const taken = new Set();
   return names.map((name) => {
     const base = name.slice(Math.max(name.lastIndexOf('/'), name.lastIndexOf('\\')) + 1);
     const dot = base.lastIndexOf('.');
-    const stem = (dot > 0 ? base.slice(0, dot) : dot === 0 ? '' : base) || '_';
+    let stem = (dot >= 0 ? base.slice(0, dot) : base).replace(/[\x00-\x1f<>:"|?*]/g, '_');
+    if (/^\.*$/.test(stem)) stem = '_';
     let chosen = stem;
     for (let n = 2; taken.has(chosen.toLowerCase()); n++) chosen = `${stem}~${n}`;
     taken.add(chosen.toLowerCase());

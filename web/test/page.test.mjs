@@ -959,8 +959,8 @@ describe("the cards' words, from documents made to the schema", () => {
 
   test("Download all's folders: the base name less its last extension, case-folded equals numbered", () => {
     assert.deepEqual(
-      [...folderStems(['game.d88', 'GAME.D77', 'Game.88d', 'disks/game', '.d88', 'a.b.d88', 'ゲーム.d88', 'x', 'X.', 'game~2.d88'])],
-      ['game', 'GAME~2', 'Game~3', 'game~4', '_', 'a.b', 'ゲーム', 'x', 'X~2', 'game~2~2'],
+      [...folderStems(['game.d88', 'GAME.D77', 'Game.88d', 'disks/game', '.d88', 'a.b.d88', 'ゲーム.d88', 'x', 'X.', 'game~2.d88', '...d88', '..d88', 'a:b?.d88'])],
+      ['game', 'GAME~2', 'Game~3', 'game~4', '_', 'a.b', 'ゲーム', 'x', 'X~2', 'game~2~2', '_~2', '_~3', 'a_b_'],
     );
   });
 
