@@ -1068,6 +1068,8 @@ describe('the cards in the page', () => {
       );
       assert.match(lines[2], /^ℹ two images\.ZIP: ZIP archive, 3 disk images$/);
       assert.match(lines[5], /^✗ two images\.ZIP: broken\.88d: could not be read$/);
+      // The status line sums them all up, not only the last one read.
+      assert.equal(await page.textContent('#status'), '7 images read, 1 with problems, 1 failed.');
 
       const [saved] = await Promise.all([page.waitForEvent('download'), page.click('#download-all')]);
       assert.equal(saved.suggestedFilename(), 'd88cut-files.zip');
