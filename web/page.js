@@ -45,16 +45,17 @@ function newWorker() {
   };
   made.onerror = (event) => {
     event.preventDefault();
-    if (event.target === worker) fail(t.workerStopped(event.message));
+    if (event.target === worker) fail({ code: 'workerStopped', args: [event.message] });
   };
   made.onmessageerror = (event) => {
-    if (event.target === worker) fail(t.workerUnreadable);
+    if (event.target === worker) fail({ code: 'workerUnreadable', args: [] });
   };
   return made;
 }
 
-// The worker failed: the job in hand fails with the reason; the next job
-// gets a new worker.
+// The worker failed: the job in hand fails with the reason (a fault,
+// {code, args}, as the worker gives its own); the next job gets a new
+// worker.
 function fail(reason) {
   worker?.terminate();
   worker = null;
@@ -80,7 +81,7 @@ function next() {
   try {
     worker.postMessage(running.message);
   } catch (error) {
-    fail(t.workerUnreachable(error.message));
+    fail({ code: 'workerUnreachable', args: [error.message] });
   }
 }
 
@@ -93,6 +94,13 @@ function enqueue(message, { done, start, progress }) {
   const id = nextId++;
   queue.push({ id, message: { ...message, id }, done, start, progress });
   next();
+}
+
+// A fault ({code, args}: why a job failed) in the page's language; a
+// fault of a zip's member holds the member's own.
+function reason(fault) {
+  const args = fault.code === 'member' ? [fault.args[0], reason(fault.args[1])] : fault.args;
+  return (t.reasons[fault.code] ?? t.reasons.other)(...args);
 }
 
 function element(tag, attributes = {}, ...children) {
@@ -315,7 +323,7 @@ function runImage(card, message, started) {
   const size = message.kind === 'image' ? message.file.size : 0;
   if (size > LARGEST) {
     card.state = 'failed';
-    card.failure = () => t.pageFailed(t.tooLarge(size, LARGEST));
+    card.failure = () => t.pageFailed(reason({ code: 'tooLarge', args: [size, LARGEST] }));
     return;
   }
   enqueue(message, {
@@ -335,7 +343,7 @@ function runImage(card, message, started) {
       card.ms = Math.round(performance.now() - started);
       if (data.error) {
         card.state = 'failed';
-        card.failure = () => t.pageFailed(data.error);
+        card.failure = () => t.pageFailed(reason(data.error));
       } else {
         card.state = 'done';
         card.result = data.result;
@@ -363,7 +371,7 @@ function runZip(card, file, started) {
         if (!card.section.isConnected) return;
         if (data.error) {
           card.state = 'failed';
-          card.failure = () => t.zipFailed(data.error);
+          card.failure = () => t.zipFailed(reason(data.error));
           update(card);
           return;
         }

@@ -132,6 +132,19 @@ function zipFiles(files, order) {
 //     46 the name
 //   local header, 30 bytes + name + extra, then the data:
 //     0 signature 0x04034b50, 26 name length (2), 28 extra length (2)
+// Why a job failed, for the page to say in its language: {code, args},
+// the code one of texts.js's reasons. An error of anything else (fflate,
+// the tool's module) is {code: 'other', args: [its message]}.
+function fault(code, ...args) {
+  const error = new Error(code);
+  error.fault = { code, args };
+  return error;
+}
+
+function faultOf(error) {
+  return error?.fault ?? { code: 'other', args: [String(error && error.message ? error.message : error)] };
+}
+
 const ZIP_END = 0x06054b50;
 const ZIP_ENTRY = 0x02014b50;
 const ZIP_LOCAL = 0x04034b50;
@@ -152,13 +165,13 @@ function zipEntries(bytes) {
       break;
     }
   }
-  if (end < 0) throw new Error('no ZIP central directory at its end (not a zip, or cut short)');
+  if (end < 0) throw fault('zipNoDirectory');
   const count = le16(bytes, end + 10);
   let at = le32(bytes, end + 16);
-  if (count === 0xffff || at === 0xffffffff) throw new Error('a ZIP64 archive, which this page cannot read');
+  if (count === 0xffff || at === 0xffffffff) throw fault('zip64');
   const entries = [];
   for (let i = 0; i < count; i++) {
-    if (at + 46 > bytes.length || le32(bytes, at) !== ZIP_ENTRY) throw new Error('its central directory is damaged');
+    if (at + 46 > bytes.length || le32(bytes, at) !== ZIP_ENTRY) throw fault('zipDirectoryDamaged');
     const flags = le16(bytes, at + 8);
     const nameLength = le16(bytes, at + 28);
     const raw = bytes.subarray(at + 46, at + 46 + nameLength);
@@ -197,19 +210,19 @@ function crc32(bytes) {
 // The bytes of one entry, checked against its size and CRC-32; throws with
 // the reason it cannot be read.
 function zipMember(bytes, entry) {
-  if (entry.flags & 1) throw new Error('it is encrypted');
-  if (entry.size === 0xffffffff || entry.compressed === 0xffffffff) throw new Error('a ZIP64 member, which this page cannot read');
+  if (entry.flags & 1) throw fault('memberEncrypted');
+  if (entry.size === 0xffffffff || entry.compressed === 0xffffffff) throw fault('member64');
   const local = entry.local;
-  if (local + 30 > bytes.length || le32(bytes, local) !== ZIP_LOCAL) throw new Error('its local header is missing');
+  if (local + 30 > bytes.length || le32(bytes, local) !== ZIP_LOCAL) throw fault('memberNoLocalHeader');
   const start = local + 30 + le16(bytes, local + 26) + le16(bytes, local + 28);
-  if (start + entry.compressed > bytes.length) throw new Error('the zip is cut short inside it');
+  if (start + entry.compressed > bytes.length) throw fault('memberCutShort');
   const stored = bytes.subarray(start, start + entry.compressed);
   let data;
   if (entry.method === 0) data = stored;
   else if (entry.method === 8) data = fflate.inflateSync(stored, { out: new Uint8Array(entry.size) });
-  else throw new Error(`compression method ${entry.method}, which this page cannot read`);
-  if (data.length !== entry.size) throw new Error(`${data.length} bytes where the zip says ${entry.size}`);
-  if (crc32(data) !== entry.crc) throw new Error('its CRC-32 does not match: the zip is damaged');
+  else throw fault('memberMethod', entry.method);
+  if (data.length !== entry.size) throw fault('memberSize', data.length, entry.size);
+  if (crc32(data) !== entry.crc) throw fault('memberCrc');
   return data;
 }
 
@@ -308,13 +321,13 @@ self.onmessage = async ({ data: { id, kind, file, index } }) => {
       try {
         image = zipMember(bytes, entry);
       } catch (error) {
-        throw new Error(`${entry.path} could not be read from the zip: ${error.message}`);
+        throw fault('member', entry.path, faultOf(error));
       }
     }
     const { result, transfer } = await cutImage(name, image, (stage) => self.postMessage({ id, stage }));
     self.postMessage({ id, result }, transfer);
   } catch (error) {
-    self.postMessage({ id, error: String(error && error.message ? error.message : error) });
+    self.postMessage({ id, error: faultOf(error) });
   }
 };
 

@@ -704,6 +704,9 @@ describe("the page's robustness", () => {
       const broken = page.locator('section.image', { has: page.locator('h2', { hasText: 'broken.88d' }) });
       assert.equal(await broken.getAttribute('data-state'), 'failed');
       assert.match(await broken.locator('.failed').textContent(), /broken\.88d could not be read from the zip: its CRC-32 does not match/);
+      // The reason in the page's other language too.
+      await page.click('#language button[data-language="ja"]');
+      assert.match(await broken.locator('.failed').textContent(), /broken\.88dをzipから読み出せませんでした: CRC-32が一致しません/);
       checkRequests(opened, `${origin}/`);
     } finally {
       await opened.context.close();
@@ -968,6 +971,7 @@ describe("the cards' words, from documents made to the schema", () => {
     const cases = [['ja', 'ja'], ['ja-JP', 'ja'], ['JA', 'ja'], ['en-US', 'en'], ['de', 'en'], ['', 'en'], [undefined, 'en'], ['jav', 'en']];
     for (const [browser, page] of cases) assert.equal(pageLanguage(browser), page, `navigator.language ${browser}`);
     assert.deepEqual(Object.keys(TEXTS.ja).sort(), Object.keys(TEXTS.en).sort(), 'a text in one language only');
+    assert.deepEqual(Object.keys(TEXTS.ja.reasons).sort(), Object.keys(TEXTS.en.reasons).sort(), 'a reason in one language only');
   });
 });
 
