@@ -45,8 +45,8 @@ d88::JobResult expectedForCut(std::size_t length) {
   if (length < 688) {  // not even a disk header: no D88 image
     expected.status = 1;
     expected.err = d88::notD88Text(
-        kImage, length == 0 ? "empty"
-                            : std::to_string(length) + " bytes, shorter than a disk header");
+        kImage,
+        length == 0 ? "empty" : std::to_string(length) + " bytes, shorter than a disk header");
     return expected;
   }
   if (length < dataOffset(0, 1) + 18) {  // the label is not all there

@@ -314,7 +314,11 @@ TEST(Options, DiskNumberPicksTheDiskToCut) {
        d88::diskOfImageText(plainB, 2, 2),
        d88::diskBFiles()},
       // A file that is no D88 image is said to be one, also to --disk.
-      {{"-C", "out", junk}, 1, "", d88::notD88Text(junk, "100 bytes, shorter than a disk header"), {}},
+      {{"-C", "out", junk},
+       1,
+       "",
+       d88::notD88Text(junk, "100 bytes, shorter than a disk header"),
+       {}},
       {{"-C", "out", "--disk=1", junk},
        1,
        "",

@@ -38,8 +38,8 @@ unsigned char cutBuffer[kCutBufferSize];
 struct CutRun {
   Workspace& work;
   const Options& options;
-  const char* program;  // argv[0]
-  const char* path;     // the image, as given
+  const char* program = nullptr;  // argv[0]
+  const char* path = nullptr;     // the image, as given
   // Whether the file has a plausible disk header, and if not why (made
   // once the image is open; a file that cannot be read again counts as
   // one that has).

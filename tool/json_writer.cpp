@@ -6,7 +6,7 @@ JsonWriter::JsonWriter(int depth) : base(depth) {}
 
 void JsonWriter::newline(int depth) {
   text += '\n';
-  text.append(static_cast<std::size_t>(2 * depth), ' ');
+  text.append(2 * static_cast<std::size_t>(depth), ' ');
 }
 
 void JsonWriter::beginValue() {

@@ -21,7 +21,7 @@ class JsonWriter {
   JsonWriter& endObject();
   JsonWriter& beginArray();
   JsonWriter& endArray();
-  JsonWriter& string(const std::string& text);
+  JsonWriter& string(const std::string& value);
   JsonWriter& number(std::int64_t value);
   JsonWriter& boolean(bool value);
   JsonWriter& null();

@@ -99,8 +99,7 @@ bool describeCatalogue(Workspace& work, CatalogueDisk catalogue, ListedDisk& dis
     file.length = cut.length;
     file.status = run.status;
     file.fromDisk = run.fromDisk;
-    file.crc32 =
-        run.bytes != nullptr ? crc32(run.bytes, static_cast<std::size_t>(cut.length)) : 0;
+    file.crc32 = run.bytes != nullptr ? crc32(run.bytes, static_cast<std::size_t>(cut.length)) : 0;
     file.marked = run.marked.count;
     file.markedReason = run.marked.reason;
     disk.catalogue.push_back(std::move(file));
@@ -141,7 +140,8 @@ void headerNotes(const D88Image& image, long long fileSize, ListedDisk& disk) {
 // bytes after the last disk too few to be one.
 void verdictNotes(const ImageVerdict& verdict, int index, int disks, ListedDisk& disk) {
   if (index < static_cast<int>(verdict.headers.size()) && verdict.headers[index].notADisk) {
-    note(disk, "not-a-disk", text("header not plausible (media 0x%02x)", verdict.headers[index].media));
+    note(disk, "not-a-disk",
+         text("header not plausible (media 0x%02x)", verdict.headers[index].media));
   }
   if (index == disks - 1 && verdict.trailingBytes > 0) {
     note(disk, "trailing",
@@ -179,7 +179,8 @@ bool listImage(Workspace& work, const char* path, ListingOutput& output) {
   }
   listed.opened = true;
   listed.diskCount = image.diskCount();
-  listed.size = image.fileSize();
+  // A FIFO, a socket or a terminal has no size to tell: it is not read.
+  listed.size = image.ioError() ? -1 : image.fileSize();
   listed.moreDisks = image.moreDisks();
   ImageVerdict verdict;
   verdict.isImage = true;
@@ -232,7 +233,8 @@ bool listImage(Workspace& work, const char* path, ListingOutput& output) {
         acted = true;
         if (disk.set != SetDisk::kDiskA) {
           readable = describeCatalogue(
-              work, disk.set == SetDisk::kDiskB ? CatalogueDisk::kDiskB : CatalogueDisk::kDiskC, disk);
+              work, disk.set == SetDisk::kDiskB ? CatalogueDisk::kDiskB : CatalogueDisk::kDiskC,
+              disk);
         }
       }
     }

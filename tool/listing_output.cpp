@@ -1,6 +1,5 @@
 #include "listing_output.h"
 
-
 #include "listing_json.h"
 #include "listing_text.h"
 

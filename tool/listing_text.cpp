@@ -37,9 +37,9 @@ std::string printableLabel(const std::string& label) {
 }
 
 void fileLine(const ListedFile& file) {
-  const std::string marked = file.marked == 0 ? std::string()
-                                              : " marked " + std::to_string(file.marked) + " (" +
-                                                    file.markedReason + ")";
+  const std::string marked =
+      file.marked == 0 ? std::string()
+                       : " marked " + std::to_string(file.marked) + " (" + file.markedReason + ")";
   const auto crc = static_cast<unsigned long>(file.crc32);
   switch (file.status) {
     case CutBytes::Status::kComplete:
@@ -60,8 +60,8 @@ class TextListing final : public ListingOutput {
   void imageOpened(const ListedImage& image) override {
     const std::string path = printablePath(image.path.c_str(), argumentsAreUtf8());
     if (image.judged && !image.isD88) {
-      line("%s: %lld bytes, not a D88 image (%s)", path.c_str(),
-           static_cast<long long>(image.size), image.notD88Reason.c_str());
+      line("%s: %lld bytes, not a D88 image (%s)", path.c_str(), static_cast<long long>(image.size),
+           image.notD88Reason.c_str());
       return;
     }
     if (!image.described) return;

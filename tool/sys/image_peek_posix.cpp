@@ -54,8 +54,7 @@ bool peekImage(const char* path, const std::vector<std::int64_t>& offsets, Image
   peek->headers.clear();
   for (const std::int64_t offset : offsets) {
     DiskHeaderBytes header{};
-    if (readAt(file.fd, offset, header.data(), header.size()) !=
-        static_cast<long>(header.size())) {
+    if (readAt(file.fd, offset, header.data(), header.size()) != static_cast<long>(header.size())) {
       return false;
     }
     peek->headers.push_back(header);
