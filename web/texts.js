@@ -71,7 +71,8 @@ const TEXTS = {
       `short: only ${read.toLocaleString('en')} of ${length.toLocaleString('en')} bytes were on the disk; the rest is filled with zeros`,
     rowMissing: 'missing: not created, its first sector is not on the disk',
     rowNotWritten: 'not written',
-    rowMarked: (n, reason) => `${countOf(n, 'sector', 'sectors')} marked as bad on the disk${reason ? ` (${reason})` : ''}`,
+    rowMarked: (n, reason) =>
+      `${countOf(n, 'sector', 'sectors')} the image marks as not read cleanly when the disk was copied${reason ? ` (${reason})` : ''}`,
     problemRow: (name, words) => `${name}: ${words}`,
     tableCaption: 'The files of the disk (a name downloads its file)',
     columnFile: 'File',
@@ -169,7 +170,7 @@ const TEXTS = {
     rowShort: (read, length) => `不足: ディスクにあったのは${length}バイト中${read}バイトだけです. 残りは0で埋めました`,
     rowMissing: '欠落: 最初のセクタがディスクにないため作成しませんでした',
     rowNotWritten: '書き込まれていません',
-    rowMarked: (n, reason) => `ディスク上で不良と印されたセクタが${n}個あります${reason ? `(${reason})` : ''}`,
+    rowMarked: (n, reason) => `ディスクの吸い出し時に正しく読めなかったと記録されたセクタが${n}個あります${reason ? `(${reason})` : ''}`,
     problemRow: (name, words) => `${name}: ${words}`,
     tableCaption: 'ディスクのファイル(名前をクリックするとダウンロードします)',
     columnFile: 'ファイル',

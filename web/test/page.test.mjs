@@ -892,12 +892,12 @@ function damagedDocument() {
     disks: [
       fixtureDisk(1, null, { name: 'OTHER' }),
       fixtureDisk(2, 'B', {
-        notes: [{ keyword: 'truncated', text: 'truncated: the file ends 544 bytes into this disk of 348848 bytes' }],
+        notes: [{ keyword: 'truncated', text: 'the file ends 544 bytes into this disk of 348848 bytes' }],
         catalogue: [
           { name: 'VIZIVE', length: 1024, status: 'missing' },
           { name: 'ZEDODA', length: 768 },
           { name: 'MA001', length: 3072, status: 'short', read: 1536 },
-          { name: 'MA002', length: 3072, marked: 2, reason: 'CRC error' },
+          { name: 'MA002', length: 3072, marked: 2, reason: 'data CRC error' },
         ],
       }),
     ],
@@ -920,8 +920,8 @@ describe("the cards' words, from documents made to the schema", () => {
         'ok', 'DISK B', /^This is DISK B of the set\.$/, /All 2 files/, []],
       ['a damaged DISK B, second of two disks', damagedDocument(), 2, ['ZEDODA', 'MA001', 'MA002'],
         'warning', 'DISK B (disk 2 of 2)', /holds 2 disks; disk 2 is DISK B/, /incomplete: 3 of 4 files were written/,
-        [/^Disk 2: truncated: the file ends 544/, /^VIZIVE: missing: not created/, /^MA001: short: only 1,536 of 3,072 bytes/,
-          /^MA002: complete; 2 sectors marked as bad on the disk \(CRC error\)/]],
+        [/^Disk 2: the file ends 544/, /^VIZIVE: missing: not created/, /^MA001: short: only 1,536 of 3,072 bytes/,
+          /^MA002: complete; 2 sectors the image marks as not read cleanly when the disk was copied \(data CRC error\)/]],
       ['a DISK B whose cut failed', fixtureDocument('b.d88', { disks: [fixtureDisk(1, 'B', { catalogue })] }), 1, ['VIZIVE'],
         'failed', 'DISK B', /DISK B/, /The cut failed \(the tool ended with exit status 1\)/, [/^ZEDODA: not written/]],
       ['DISK A', fixtureDocument('a.d88', { disks: [fixtureDisk(1, 'A')] }), 0, [],
@@ -1117,7 +1117,7 @@ describe('the cards in the page', () => {
         ['tone-missing', '✗', '✗ missing: not created, its first sector is not on the disk'],
         ['tone-ok', '✓', '✓ complete'],
         ['tone-warning', '⚠', '⚠ short: only 1,536 of 3,072 bytes were on the disk; the rest is filled with zeros'],
-        ['tone-warning', '⚠', '⚠ complete; 2 sectors marked as bad on the disk (CRC error)'],
+        ['tone-warning', '⚠', '⚠ complete; 2 sectors the image marks as not read cleanly when the disk was copied (data CRC error)'],
       ]);
       assert.equal(await card.getAttribute('data-tone'), 'warning');
       assert.equal(await card.locator('.problems li').count(), 4);
@@ -1129,7 +1129,7 @@ describe('the cards in the page', () => {
 
       await page.click('#language button[data-language="ja"]');
       assert.equal(await page.evaluate(() => document.documentElement.lang), 'ja');
-      assert.deepEqual((await rows()).map((r) => r[2].split(':')[0]), ['✗ 欠落', '✓ 完全', '⚠ 不足', '⚠ 完全; ディスク上で不良と印されたセクタが2個あります(CRC error)']);
+      assert.deepEqual((await rows()).map((r) => r[2].split(':')[0]), ['✗ 欠落', '✓ 完全', '⚠ 不足', '⚠ 完全; ディスクの吸い出し時に正しく読めなかったと記録されたセクタが2個あります(data CRC error)']);
       assert.equal(await overviewLine(), '⚠ damaged.d88: DISK B(2枚中2枚目) · 3ファイル · 問題4件');
       assert.match(await card.locator('.verdict').textContent(), /2枚のディスクがあり, 2枚目がセットのDISK Bです/);
       // The tool's own words stay as it wrote them.
