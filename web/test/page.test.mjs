@@ -960,6 +960,27 @@ describe("the cards' words, from documents made to the schema", () => {
     assert.match(none.headline, /could not read what the tool said of this file \(exit status 1, no JSON listing\)/);
   });
 
+  test("the fixtures have the keys of the tool's own JSON listing", () => {
+    // Each object's keys, in order, and those of the objects in it (an
+    // array's by its first element); null and scalars alike.
+    const shape = (value) => {
+      if (Array.isArray(value)) return value.length === 0 ? [] : [shape(value[0])];
+      if (value === null || typeof value !== 'object') return 'value';
+      return Object.fromEntries(Object.entries(value).map(([key, inner]) => [key, shape(inner)]));
+    };
+    const keysOf = (value) => JSON.stringify(shape(value), (key, inner) => (inner === 'value' ? 0 : inner));
+    const native = nativeDocument(image('damaged-b'));
+    const fixture = damagedDocument();
+    const disk = (document) => document.images[0].disks.find((d) => d.set_disk === 'B');
+    assert.deepEqual(Object.keys(fixture), Object.keys(native));
+    assert.deepEqual(Object.keys(fixture.images[0]), Object.keys(native.images[0]));
+    const { catalogue: fixtureCatalogue, notes: fixtureNotes, ...fixtureDisk } = disk(fixture);
+    const { catalogue: nativeCatalogue, notes: _notes, ...nativeDisk } = disk(native);
+    assert.equal(keysOf(fixtureDisk), keysOf(nativeDisk), "a disk's keys");
+    assert.equal(keysOf(fixtureCatalogue[0]), keysOf(nativeCatalogue[0]), "a catalogue entry's keys");
+    assert.deepEqual(Object.keys(fixtureNotes[0]), ['keyword', 'text']);
+  });
+
   test("Download all's folders: the base name less its last extension, case-folded equals numbered", () => {
     assert.deepEqual(
       [...folderStems(['game.d88', 'GAME.D77', 'Game.88d', 'disks/game', '.d88', 'a.b.d88', 'ゲーム.d88', 'x', 'X.', 'game~2.d88', '...d88', '..d88', 'a:b?.d88'])],
