@@ -54,7 +54,7 @@ async function runTool(args, name, bytes, encoding) {
   const module = await toolModule();
   const streams = streamRecorder(encoding);
   const tool = await createD88cut({
-    // argv[0], as a shell that found the command on PATH gives it.
+    // The program's name the tool's hints name, as a user would type it.
     thisProgram: 'd88cut',
     instantiateWasm(imports, receive) {
       const instance = new WebAssembly.Instance(module, imports);

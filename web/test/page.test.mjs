@@ -74,7 +74,7 @@ function runNative(args, imagePath) {
   const cwd = dirname(imagePath);
   const env = { ...process.env, LC_ALL: 'C', LANG: 'C' };
   const full = [...toolOptions, ...args];
-  // argv[0] as the page's runs have it, as from PATH.
+  // Run by the name the page's tool gives itself, as the hint names it.
   const apart = spawnSync(nativeTool, full, { cwd, env, argv0: 'd88cut' });
   const logPath = join(scratch, `log-${Math.random().toString(36).slice(2)}`);
   const log = openSync(logPath, 'w');
