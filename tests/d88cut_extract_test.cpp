@@ -180,6 +180,19 @@ TEST(ExtractFaults, DirectoryFaultsAndSystemSectorsMakeStatusTwo) {
   d.setFat(10, 0xFFF);
   d.dirSlot(10, 0, fsb::Fat12::entry("BACK", "", 0x10, 10, 0));
   d.file("F", "BIN", {12}, cut(kData, 10));
+  // Directories ten deep: the ninth is listed, not entered.
+  auto deep = fsb::fat12Disk();
+  deep.rootSlot(fsb::Fat12::entry("D1", "", 0x10, 10, 0));
+  for (int k = 1; k <= 10; ++k) {
+    const int c = 9 + k;
+    deep.setFat(c, 0xFFF);
+    if (k < 10) {
+      deep.dirSlot(c, 0,
+                   fsb::Fat12::entry("D" + std::to_string(k + 1), "", 0x10,
+                                     static_cast<unsigned>(c + 1), 0));
+    }
+  }
+  deep.file("F", "BIN", {30}, cut(kData, 10));
   // A root directory sector cut short.
   auto n = fsb::fat12Disk();
   n.file("F", "BIN", {2}, cut(kData, 256));
@@ -189,7 +202,8 @@ TEST(ExtractFaults, DirectoryFaultsAndSystemSectorsMakeStatusTwo) {
     Bytes image;
     const char* told;
   } cases[] = {{"dir-loop", d.disk.build(), "dir-loop"},
-               {"a directory sector cut short", n.disk.build(), "f.d88: "}};
+               {"a directory sector cut short", n.disk.build(), "f.d88: "},
+               {"dir-too-deep", deep.disk.build(), "dir-too-deep"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     d88::ScratchDir dir;
