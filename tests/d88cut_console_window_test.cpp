@@ -113,6 +113,19 @@ TEST(ConsoleWindow, DroppedImagesAreCutBesideThemselvesAndTheWindowWaits) {
   EXPECT_EQ(keyWaits(), 1);
   expectCut(bFolder, d88::diskBFiles());
   EXPECT_FALSE(fs::exists(dir.path() / "gone"));
+
+  // Paths as given from where it was started (a Run box, a shortcut): each
+  // image and its folder from there, though each cut enters its folder.
+  const std::string d = dir.put("work/d.d88", d88::demoDiskC().build());
+  const std::string e = dir.put("work/e.d88", d88::demoDiskC().build());
+  const d88::JobResult relative = runIn(kAlone, work, {"d.d88", "e.d88"});
+  EXPECT_EQ(relative.status, 0) << relative.err;
+  EXPECT_EQ(relative.out,
+            d88::consoleText(cutText('C', d88::kDiskCFiles) + d88::writtenIntoText("d") +
+                             cutText('C', d88::kDiskCFiles) + d88::writtenIntoText("e") +
+                             d88::kPressKeyText));
+  expectCut(work / "d", d88::kDiskCFiles);
+  expectCut(work / "e", d88::kDiskCFiles);
 }
 
 // A double click (no arguments) or a shortcut with options: the command
@@ -131,8 +144,7 @@ TEST(ConsoleWindow, OtherCommandLinesRunAsTheyStandThenTheWindowWaits) {
 
   const d88::JobResult withOption = runIn(kAlone, work, {"-C", "out", b});
   EXPECT_EQ(withOption.status, 0);
-  EXPECT_EQ(withOption.out,
-            d88::consoleText(cutText('B', d88::diskBFiles()) + d88::kPressKeyText));
+  EXPECT_EQ(withOption.out, d88::consoleText(cutText('B', d88::diskBFiles()) + d88::kPressKeyText));
   EXPECT_EQ(keyWaits(), 1);
   expectCut(work / "out", d88::diskBFiles());
   EXPECT_FALSE(fs::exists(dir.path() / "b"));

@@ -31,7 +31,8 @@ std::vector<std::string> listed(const std::string& out) {
     const std::string line = out.substr(start, end - start);
     const std::size_t colon = line.rfind(": ", line.find(" bytes, "));
     const std::size_t digits = colon + 2;
-    if (line[0] != ' ' && line.find(" bytes, ") != std::string::npos && colon != std::string::npos &&
+    if (line[0] != ' ' && line.find(" bytes, ") != std::string::npos &&
+        colon != std::string::npos &&
         line.find_first_not_of("0123456789", digits) == line.find(" bytes, ")) {
       images.push_back(line.substr(0, colon));
     }
@@ -46,7 +47,7 @@ const std::string kGame = "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.d88";  // ゲー
 TEST(Wildcards, AnImageArgumentStandsForTheFilesItMatchesSorted) {
   const d88::ScratchDir dir;
   dir.put("a.d88", d88::demoDiskB().build());
-  dir.put("b.D88", d88::demoDiskC().build());
+  dir.put("B.d88", d88::demoDiskC().build());  // after a.d88: names sort in any case
   d88::writeFile(dir.path() / fs::u8path(kGame), d88::demoDiskC().build());
   dir.put("c.d88x", d88::demoDiskB().build());  // its short name would match
   fs::create_directory(dir.path() / "folder.d88");
@@ -59,10 +60,10 @@ TEST(Wildcards, AnImageArgumentStandsForTheFilesItMatchesSorted) {
     std::vector<std::string> args;
     std::vector<std::string> images;
   } cases[] = {
-      {{"*.d88"}, {"a.d88", "b.D88", kGame}},
-      {{"*.D88"}, {"a.d88", "b.D88", kGame}},  // in any case
-      {{"?.d88"}, {"a.d88", "b.D88"}},
-      {{"*.*"}, {"a.d88", "b.D88", "c.d88x", kGame}},
+      {{"*.d88"}, {"a.d88", "B.d88", kGame}},
+      {{"*.D88"}, {"a.d88", "B.d88", kGame}},  // in any case
+      {{"?.d88"}, {"a.d88", "B.d88"}},
+      {{"*.*"}, {"a.d88", "B.d88", "c.d88x", kGame}},
       {{"\xe3\x82\xb2*"}, {kGame}},
       {{"sub\\*.d88", "a.d88"}, {"sub\\s.d88", "a.d88"}},  // as the folder part gives them
       {{"--", "sub/?.d88"}, {"sub/s.d88"}},

@@ -67,6 +67,7 @@ JobResult runCaptured(const fs::path& work, const std::vector<std::string>& args
   std::vector<std::string> arguments = {"d88cut"};
   arguments.insert(arguments.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
   const fs::path before = fs::current_path();

@@ -1,7 +1,9 @@
 #include "console_window.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "d88cut.h"
 #include "messages.h"
@@ -29,10 +31,15 @@ int combined(int soFar, int next) {
 }  // namespace
 
 std::string folderBeside(const std::string& image) {
-  std::size_t base = image.find_last_of("\\/");
-  base = base != std::string::npos                   ? base + 1
-         : image.size() >= 2 && image[1] == ':' ? 2
-                                                      : 0;
+  // The name begins after the last '\' or '/', or after the drive's colon
+  // of "C:name".
+  std::size_t base = 0;
+  const std::size_t slash = image.find_last_of("\\/");
+  if (slash != std::string::npos) {
+    base = slash + 1;
+  } else if (image.size() >= 2 && image[1] == ':') {
+    base = 2;
+  }
   const std::size_t dot = image.rfind('.');
   if (dot == std::string::npos || dot < base) return image + "_";
   const std::string stem = image.substr(base, dot - base);
@@ -45,10 +52,15 @@ int runInConsoleWindow(int argc, char* argv[], const ConsoleWindow& console) {
   if (imagesOnly(argc, argv)) {
     char directoryOption[] = "-C";
     char endOfOptions[] = "--";
+    // Each cut enters its folder: the next image's path, and its folder's,
+    // are taken from where the program was started, as given.
+    std::error_code error;
+    const std::filesystem::path started = std::filesystem::current_path(error);
     for (int i = 1; i < argc; ++i) {
       std::string folder = folderBeside(argv[i]);
       char* run[] = {argv[0], directoryOption, folder.data(), endOfOptions, argv[i], nullptr};
       status = combined(status, runD88cut(5, run, true));
+      if (!error) std::filesystem::current_path(started, error);
     }
   } else {
     status = runD88cut(argc, argv);

@@ -63,8 +63,8 @@ bool expandWildcards(const char* argument, std::vector<std::string>* files) {
   // "*.*" is every file in cmd's own commands, a name without a dot too.
   if (pattern == L"*.*") pattern = L"*";
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileExW(path.c_str(), FindExInfoBasic, &found,
-                                         FindExSearchNameMatch, nullptr, 0);
+  const HANDLE search =
+      FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return false;
   std::vector<std::wstring> names;
   do {
