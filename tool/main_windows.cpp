@@ -11,7 +11,9 @@
 
 #include "console_window.h"
 #include "console_window_windows.h"
-#include "utf16_windows.h"
+#include "utf16.h"
+
+using d88image::utf16::narrow;
 
 int wmain(int argc, wchar_t* argv[]) {
   std::vector<std::string> arguments;

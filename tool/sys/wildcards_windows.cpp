@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "utf16_windows.h"
+#include "utf16.h"
 #include "wildcards.h"
+
+using d88image::utf16::narrow;
+using d88image::utf16::widen;
 
 namespace {
 
