@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console.h"
+#include "listing_output.h"
 #include "text.h"
 
 struct Options {
@@ -19,6 +20,7 @@ struct Options {
   const char* directory = nullptr;  // -C DIR: write the files there
   int disk = 0;                     // --disk N: look at disk N (from 1) only; 0 if not given
   Encoding encoding = Encoding::kLocale;
+  ListingFormat format = ListingFormat::kText;  // --format: of the listing (--list only)
   std::vector<const char*> images;
   // The files the images' wildcards stood for (wildcards.h), which images
   // points into; shared, so that a copy of the options keeps them.
