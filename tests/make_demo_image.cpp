@@ -64,18 +64,36 @@ const Kind kKinds[] = {
     {"large-b", [] { return d88::paddedDisk(d88::demoDiskB(), std::size_t{100} << 20); }},
 };
 
+// The usage, to `stream`.
+void usage(std::FILE* stream, const char* program) {
+  std::fprintf(stream,
+               "Usage: %s [KIND] OUTPUT.d88\n"
+               "Writes a synthetic D88 image (made-up bytes) to OUTPUT.d88, replacing it.\n"
+               "KIND (disk-b when not given):",
+               program);
+  for (const Kind& k : kKinds) std::fprintf(stream, " %s", k.name);
+  std::fprintf(stream, "\n");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  const char* program = argc > 0 ? argv[0] : "make_demo_image";
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    usage(stdout, program);
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+  }
   const char* kind = argc == 3 ? argv[1] : "disk-b";
   const Kind* found = nullptr;
   for (const Kind& k : kKinds) {
     if (std::strcmp(k.name, kind) == 0) found = &k;
   }
-  if ((argc != 2 && argc != 3) || found == nullptr) {
-    std::fprintf(stderr, "usage: %s [KIND] OUTPUT.d88\nKIND:", argv[0]);
-    for (const Kind& k : kKinds) std::fprintf(stderr, " %s", k.name);
-    std::fprintf(stderr, " (disk-b when not given)\n");
+  // An option is no output name: "--help" among others, or any other, is
+  // a usage error rather than a file of that name.
+  bool option = false;
+  for (int i = 1; i < argc; ++i) option = option || argv[i][0] == '-';
+  if ((argc != 2 && argc != 3) || found == nullptr || option) {
+    usage(stderr, program);
     return 1;
   }
   try {
