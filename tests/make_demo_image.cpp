@@ -58,8 +58,8 @@ d88::Bytes sparseDiskB(std::uintmax_t size) {
 constexpr std::uintmax_t kMiB = std::uintmax_t{1} << 20;
 
 struct Kind {
-  const char* name;
-  d88::Bytes (*make)();
+  const char* name = nullptr;
+  d88::Bytes (*make)() = nullptr;
   // The file's size when larger than what make() returns: the rest zeros.
   std::uintmax_t extendTo = 0;
 };
