@@ -59,7 +59,7 @@ std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.e
 JobResult runJob(const Bytes& imageBytes) {
 #ifndef _WIN32
   // The one-argument run of the C locale: its texts in Shift_JIS. (The
-  // tool reads the locale once per process.)
+  // tool reads the locale at the start of each run.)
   setenv("LC_ALL", "C", 1);
 #endif
   ScratchDir dir;

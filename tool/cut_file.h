@@ -4,6 +4,7 @@
 
 #include "catalogue.h"
 #include "marked_sectors.h"
+#include "report.h"
 #include "workspace.h"
 
 // What a run gave for a file.
@@ -47,6 +48,6 @@ struct CutOutcome {
 // directory, a file the user may not write, the image itself, or a file
 // that cannot be created, written or renamed is a write error, and no
 // temporary is left behind.
-CutOutcome cutFile(Workspace& work, const NamedCut& cut);
+CutOutcome cutFile(Workspace& work, Reporter& out, const NamedCut& cut);
 
 #endif  // D88CUT_TOOL_CUT_FILE_H

@@ -23,12 +23,12 @@
 namespace {
 
 // Writes one line of the listing.
-void line(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): a printf format
+void line(Reporter& out, const char* format, ...) {  // NOLINT(cert-dcl50-cpp): a printf format
   std::va_list arguments;
   va_start(arguments, format);
   const std::string text = formatted(format, arguments);
   va_end(arguments);
-  say(kListLine, text.c_str());
+  out.say(kListLine, text.c_str());
 }
 
 // The lines of one disk after its first: held until the disk has been
@@ -43,7 +43,7 @@ void add(Lines& lines, const char* format, ...) {  // NOLINT(cert-dcl50-cpp): a 
 }
 
 // Whether the listing's texts are written in UTF-8.
-bool utf8Listing() { return argumentsAreUtf8(); }
+bool utf8Listing(const Reporter& out) { return out.argumentsAreUtf8(); }
 
 // The label bytes (1..17 of the first sector, as recognition read them),
 // each byte outside printable ASCII as '.'.
@@ -205,23 +205,23 @@ void headerNotes(const D88Image& image, long long fileSize, Lines& notes) {
 }
 
 // Lists one image; false when it could not be opened or read.
-bool listImage(Workspace& work, const char* path) {
+bool listImage(Workspace& work, Reporter& out, const char* path) {
   D88Image& image = work.image;
   // Standard error shows the path as the listing does: no file name of a
   // collection drives the terminal.
-  const std::string shownPath = printablePath(path, argumentsAreUtf8());
+  const std::string shownPath = printablePath(path, out.argumentsAreUtf8());
   if (!image.open(path)) {
     const int reason = errno;
-    tell(kOpenErrorMessage);
-    tell(kOpenReasonMessage, shownPath.c_str(), std::strerror(reason));
+    out.tell(kOpenErrorMessage);
+    out.tell(kOpenReasonMessage, shownPath.c_str(), std::strerror(reason));
     return false;
   }
   const int disks = image.diskCount();
   const long long size = image.fileSize();
   // A FIFO, a socket or a terminal is not read at all: only the error below.
   if (!image.ioError()) {
-    line("%s: %lld bytes, %d disk%s%s", printablePath(path, utf8Listing()).c_str(), size, disks,
-         disks == 1 ? "" : "s",
+    line(out, "%s: %lld bytes, %d disk%s%s", printablePath(path, utf8Listing(out)).c_str(), size,
+         disks, disks == 1 ? "" : "s",
          image.moreDisks() ? " (more disk headers follow; only the first 64 are read)" : "");
   }
   bool acted = false;  // a disk of the set was found: the one the job acts on by default
@@ -229,16 +229,16 @@ bool listImage(Workspace& work, const char* path) {
     if (!image.selectDisk(i)) {
       if (image.ioError()) break;
       // The header the scan read is no longer there in full.
-      tell(kImageChangedMessage, shownPath.c_str(), i + 1);
+      out.tell(kImageChangedMessage, shownPath.c_str(), i + 1);
       return false;
     }
     int tracks = 0;
     for (int track = 0; track < D88Image::kTrackCount; ++track) {
       tracks += image.hasTrack(track) ? 1 : 0;
     }
-    line("disk %d: offset %lld, size %d, name \"%s\", media %s, write-protect %s, %d tracks", i + 1,
-         static_cast<long long>(image.diskOffset()), image.diskSizeField(),
-         printableName(image.diskName(), utf8Listing()).c_str(),
+    line(out, "disk %d: offset %lld, size %d, name \"%s\", media %s, write-protect %s, %d tracks",
+         i + 1, static_cast<long long>(image.diskOffset()), image.diskSizeField(),
+         printableName(image.diskName(), utf8Listing(out)).c_str(),
          mediaName(image.mediaType()).c_str(), protectName(image.writeProtect()).c_str(), tracks);
     Lines notes;
     headerNotes(image, size, notes);
@@ -271,12 +271,12 @@ bool listImage(Workspace& work, const char* path) {
           "  note: budget: the reads of this image reached their bound: this disk was not "
           "read in full");
     }
-    for (const std::string& text : notes) say(kListLine, text.c_str());
-    for (const std::string& text : body) say(kListLine, text.c_str());
+    for (const std::string& text : notes) out.say(kListLine, text.c_str());
+    for (const std::string& text : body) out.say(kListLine, text.c_str());
     if (!readable) break;
   }
   if (image.ioError()) {
-    tell(kImageReadErrorMessage, shownPath.c_str(), image.ioErrorReason());
+    out.tell(kImageReadErrorMessage, shownPath.c_str(), image.ioErrorReason());
     image.clearIoError();
     return false;
   }
@@ -285,13 +285,13 @@ bool listImage(Workspace& work, const char* path) {
 
 }  // namespace
 
-int listImages(Workspace& work, const std::vector<const char*>& images) {
+int listImages(Workspace& work, Reporter& out, const std::vector<const char*>& images) {
   bool allRead = true;
   for (const char* path : images) {
     // Standard output is all a listing makes: once it cannot be written
     // (a closed pipe, as `| head` leaves it), the rest is not read.
-    if (outputFailed()) break;
-    allRead = listImage(work, path) && allRead;
+    if (out.outputFailed()) break;
+    allRead = listImage(work, out, path) && allRead;
   }
   work.image.open(nullptr);
   return allRead ? 0 : 1;

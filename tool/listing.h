@@ -22,11 +22,12 @@
 
 #include <vector>
 
+#include "report.h"
 #include "workspace.h"
 
 // Lists every image in turn; an image that cannot be opened or read is
 // reported and the listing goes on. Returns the exit status: 1 if any could
 // not be read, else 0.
-int listImages(Workspace& work, const std::vector<const char*>& images);
+int listImages(Workspace& work, Reporter& out, const std::vector<const char*>& images);
 
 #endif  // D88CUT_TOOL_LISTING_H

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console.h"
+#include "report.h"
 #include "text.h"
 
 struct Options {
@@ -29,7 +30,7 @@ struct Options {
 };
 
 // Writes the reason of a kOptionError to standard error, with `program`.
-void tellOptionError(const Options& options, const char* program);
+void tellOptionError(Reporter& out, const Options& options, const char* program);
 
 // Reads argv[1..argc-1] (and may reorder them, as getopt_long does). The
 // first of --help and --version met wins over what follows; an option

@@ -12,8 +12,6 @@
 
 namespace {
 
-bool utf8 = false;
-
 bool namesUtf8(const char* codeset) {
   // "UTF-8", "utf8", "UTF8": compared without case or dashes. A locale
   // name's modifier ("sr_RS.UTF-8@latin") is no part of its codeset.
@@ -45,13 +43,15 @@ bool utf8Locale() {
 
 }  // namespace
 
-void setUpConsole(Encoding encoding) {
-  static const bool localeUtf8 = utf8Locale();
-  utf8 = encoding == Encoding::kLocale ? localeUtf8 : encoding == Encoding::kUtf8;
+Console localeConsole() {
+  Console console;
+  console.utf8 = utf8Locale();
+  return console;
 }
 
-bool argumentsAreUtf8() { return utf8; }
+bool argumentsAreUtf8(const Console& console) { return console.utf8; }
 
-bool writeText(std::FILE* stream, const Text& text, std::va_list arguments) {
-  return std::vfprintf(stream, utf8 ? text.utf8 : text.shiftJis, arguments) >= 0;
+bool writeText(const Console& console, std::FILE* stream, const Text& text,
+               std::va_list arguments) {
+  return std::vfprintf(stream, console.utf8 ? text.utf8 : text.shiftJis, arguments) >= 0;
 }
