@@ -12,10 +12,11 @@ const char* reason(int error) { return std::strerror(error); }
 
 // Writes `length` bytes to the file `name` through a temporary of its own;
 // false when it was not written (told on standard error).
-bool writeOutput(Reporter& out, const char* name, const unsigned char* bytes, int length) {
+bool writeOutput(Reporter& out, output::Directory& files, const char* name,
+                 const unsigned char* bytes, int length) {
   output::Existing existing;
   int error = 0;
-  if (!output::inspect(name, &existing, &error)) {
+  if (!files.inspect(name, &existing, &error)) {
     out.tell(kCreateErrorMessage, name, reason(error));
     return false;
   }
@@ -24,7 +25,7 @@ bool writeOutput(Reporter& out, const char* name, const unsigned char* bytes, in
     return false;
   }
   char path[output::kMaxPathLength];
-  const output::Handle handle = output::createTemporary(name, existing, path, &error);
+  const output::Handle handle = files.createTemporary(name, existing, path, &error);
   if (handle == output::kNoHandle) {
     out.tell(kCreateErrorMessage, name, reason(error));
     return false;
@@ -85,7 +86,7 @@ bool readCut(Workspace& work, const NamedCut& cut, CutBytes* result) {
   return true;
 }
 
-CutOutcome cutFile(Workspace& work, Reporter& out, const NamedCut& cut) {
+CutOutcome cutFile(Workspace& work, Reporter& out, output::Directory& files, const NamedCut& cut) {
   CutOutcome outcome;
   CutBytes run;
   if (!readCut(work, cut, &run)) {
@@ -104,7 +105,7 @@ CutOutcome cutFile(Workspace& work, Reporter& out, const NamedCut& cut) {
   if (run.marked.count > 0) {
     out.tell(kMarkedSectorsMessage, cut.name, run.marked.count, run.marked.reason);
   }
-  if (!writeOutput(out, cut.name, run.bytes, cut.length)) {
+  if (!writeOutput(out, files, cut.name, run.bytes, cut.length)) {
     outcome.kind = CutOutcome::Kind::kWriteError;
   } else if (run.status == CutBytes::Status::kShort) {
     outcome.kind = CutOutcome::Kind::kShort;

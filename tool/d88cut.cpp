@@ -35,6 +35,7 @@ unsigned char cutBuffer[kCutBufferSize];
 struct CutRun {
   Workspace& work;
   Reporter& out;
+  output::Directory& files;  // where the files go; knows the image
   const Options& options;
   const char* program;  // argv[0]
   const char* path;     // the image, as given
@@ -182,7 +183,7 @@ void count(const CutOutcome& outcome, Tally* tally) {
 Tally cutCatalogue(CutRun& run, CatalogueDisk disk) {
   Tally tally;
   forEachCatalogueFile(disk, [&run, &tally](const NamedCut& cut) {
-    const CutOutcome outcome = cutFile(run.work, run.out, cut);
+    const CutOutcome outcome = cutFile(run.work, run.out, run.files, cut);
     if (outcome.kind == CutOutcome::Kind::kReadError) readFailed(run);
     count(outcome, &tally);
   });
@@ -223,7 +224,8 @@ int finish(Reporter& out, bool failed) {
 
 // The job on one image: returns the exit status.
 int cutImage(Workspace& work, Reporter& out, const char* program, const Options& options) {
-  CutRun run{work, out, options, program, options.images.front()};
+  output::Directory files;
+  CutRun run{work, out, files, options, program, options.images.front()};
   if (!work.image.open(run.path)) {
     const int reason = errno;
     out.tell(kOpenErrorMessage);
@@ -232,7 +234,7 @@ int cutImage(Workspace& work, Reporter& out, const char* program, const Options&
   }
   d88image::FileIdentity identity{};
   if (work.image.identity(&identity)) {
-    output::rememberImage(identity);
+    files.rememberImage(identity);
   }
   const Choice choice = chooseDisk(run);
   if (choice.disk == SetDisk::kNone) return finish(out, choice.failed);
@@ -284,11 +286,7 @@ int runD88cut(int argc, char* argv[]) {
   std::set_new_handler(outOfMemoryHandler(Console{}));
   const Console locale = localeConsole();
   std::set_new_handler(outOfMemoryHandler(locale));
-  static bool cleanupInstalled = false;
-  if (!cleanupInstalled) {
-    output::installSignalHandling();
-    cleanupInstalled = true;
-  }
+  output::installSignalHandling();
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut";
   const Options options = parseOptions(argc, argv);
   const Console console = withEncoding(locale, options.encoding);

@@ -20,11 +20,8 @@
 namespace output {
 namespace {
 
-bool imageKnown = false;
-dev_t imageDevice = 0;
-ino_t imageInode = 0;
-
-// The temporary being written, for the signal handler: its path is stored
+// The one global outside the entry point: the temporary being written,
+// for the signal handler, which can be handed nothing. Its path is stored
 // before the file is created, and `active` set once it exists. Both change
 // only while the cleanup signals are held off (HeldSignals), so that the
 // handler never runs between a change of the file and that of the flag.
@@ -32,13 +29,23 @@ char activePath[kMaxPathLength];
 volatile sig_atomic_t active = 0;
 
 // The signals whose handler removes the temporary.
-sigset_t cleanupSignals;
+sigset_t cleanupSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaddset(&signals, signalNumber);
+  }
+  return signals;
+}
 
 // Holds off the cleanup signals for its lifetime; one that arrives
 // meanwhile is handled when it ends, with the flag telling the truth.
 class HeldSignals {
  public:
-  HeldSignals() { sigprocmask(SIG_BLOCK, &cleanupSignals, &saved); }
+  HeldSignals() {
+    const sigset_t held = cleanupSignals();
+    sigprocmask(SIG_BLOCK, &held, &saved);
+  }
   ~HeldSignals() { sigprocmask(SIG_SETMASK, &saved, nullptr); }
   HeldSignals(const HeldSignals&) = delete;
   HeldSignals& operator=(const HeldSignals&) = delete;
@@ -48,24 +55,6 @@ class HeldSignals {
  private:
   sigset_t saved{};
 };
-
-// A 64-bit value nobody can predict: a generator (splitmix64) seeded once
-// from the system's entropy, with the clock and process as a fallback.
-std::uint64_t nextRandom() {
-  static std::uint64_t state = [] {
-    std::uint64_t seed = 0;
-    if (getentropy(&seed, sizeof seed) != 0) {
-      seed = static_cast<std::uint64_t>(std::time(nullptr)) ^
-             (static_cast<std::uint64_t>(getpid()) << 32);
-    }
-    return seed;
-  }();
-  state += 0x9E3779B97F4A7C15ULL;
-  std::uint64_t z = state;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
 
 // Async-signal-safe: unlink(2) and raise(3) only.
 extern "C" void removeTemporaryAndDie(int signalNumber) {
@@ -95,10 +84,28 @@ bool enterDirectory(const char* path, int* error) {
   return false;
 }
 
-void rememberImage(const d88image::FileIdentity& image) {
+// A generator (splitmix64) seeded at the first value from the system's
+// entropy, with the clock and process as a fallback.
+std::uint64_t Directory::nextRandom() {
+  if (!seeded) {
+    std::uint64_t seed = 0;
+    if (getentropy(&seed, sizeof seed) != 0) {
+      seed = static_cast<std::uint64_t>(std::time(nullptr)) ^
+             (static_cast<std::uint64_t>(getpid()) << 32);
+    }
+    randomState = seed;
+    seeded = true;
+  }
+  randomState += 0x9E3779B97F4A7C15ULL;
+  std::uint64_t z = randomState;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+void Directory::rememberImage(const d88image::FileIdentity& identity) {
   imageKnown = true;
-  imageDevice = static_cast<dev_t>(image.volume);
-  imageInode = static_cast<ino_t>(image.file);
+  image = identity;
 }
 
 void installSignalHandling() {
@@ -106,10 +113,7 @@ void installSignalHandling() {
   // a failed write the tool reports; it must not end the run.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  sigemptyset(&cleanupSignals);
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    sigaddset(&cleanupSignals, signalNumber);
-  }
+  // A later run finds its own handler in place and sets it again.
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction old {};
     if (sigaction(signalNumber, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) {
@@ -118,12 +122,12 @@ void installSignalHandling() {
     struct sigaction action {};
     action.sa_handler = removeTemporaryAndDie;
     action.sa_flags = SA_RESETHAND;
-    action.sa_mask = cleanupSignals;  // one cleanup at a time
+    action.sa_mask = cleanupSignals();  // one cleanup at a time
     sigaction(signalNumber, &action, nullptr);
   }
 }
 
-bool inspect(const char* name, Existing* existing, int* error) {
+bool Directory::inspect(const char* name, Existing* existing, int* error) const {
   *existing = Existing{};
   struct stat info {};
   if (lstat(name, &info) != 0) {
@@ -137,7 +141,8 @@ bool inspect(const char* name, Existing* existing, int* error) {
     *error = EISDIR;
     return false;
   }
-  if (imageKnown && info.st_dev == imageDevice && info.st_ino == imageInode) {
+  if (imageKnown && info.st_dev == static_cast<dev_t>(image.volume) &&
+      info.st_ino == static_cast<ino_t>(image.file)) {
     existing->isImage = true;
     return true;
   }
@@ -157,7 +162,8 @@ bool inspect(const char* name, Existing* existing, int* error) {
   return true;
 }
 
-Handle createTemporary(const char* name, const Existing& existing, char* path, int* error) {
+Handle Directory::createTemporary(const char* name, const Existing& existing, char* path,
+                                  int* error) {
   // A file that replaces another stays private until it has that one's
   // permission bits; a new one gets 0666 less the umask, as "wb" gives.
   const mode_t mode = existing.keepMode ? 0600 : 0666;
