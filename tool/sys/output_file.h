@@ -57,7 +57,7 @@ class Directory {
   // Remembers which file the open image is, so that no output replaces it:
   // taken from the open file itself, not from its path, which may name
   // another file by now.
-  void rememberImage(const d88image::FileIdentity& image);
+  void rememberImage(const d88image::FileIdentity& identity);
 
   // Looks at `name` without following a link. False, with *error set, when
   // it cannot be replaced: a directory (EISDIR), or a file the user may not
