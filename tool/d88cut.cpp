@@ -1,5 +1,6 @@
-// A run, top to bottom: options -> open -> choose the disk -> the -C
-// directory -> cut each file -> the tally -> the summary and the status.
+// A run, top to bottom: options -> open -> the verdict on the file -> choose
+// the disk -> the -C directory -> cut each file -> the tally -> the summary
+// and the status.
 #include "d88cut.h"
 
 #include <cerrno>
@@ -12,6 +13,8 @@
 #include "catalogue.h"
 #include "console.h"
 #include "cut_file.h"
+#include "image_verdict.h"
+#include "judge_image.h"
 #include "listing.h"
 #include "messages.h"
 #include "options.h"
@@ -37,8 +40,12 @@ struct CutRun {
   Reporter& out;
   output::Directory& files;  // where the files go; knows the image
   const Options& options;
-  const char* program;  // argv[0]
-  const char* path;     // the image, as given
+  const char* program = nullptr;  // argv[0]
+  const char* path = nullptr;     // the image, as given
+  // Whether the file has a plausible disk header, and if not why (made
+  // once the image is open; a file that cannot be read again counts as
+  // one that has).
+  ImageVerdict verdict;
 };
 
 // A path or a name as standard error shows it (printable.h): made only
@@ -76,10 +83,20 @@ void hint(const CutRun& run) {
   }
 }
 
+// In place of what says that no disk of the set is there (none found, no
+// disk N, disk N none of the set): for a file with no plausible disk
+// header, that it is no D88 image at all. True when it said so.
+bool saidNotAnImage(const CutRun& run) {
+  if (run.verdict.isImage) return false;
+  run.out.tell(kNotD88ImageMessage, shown(run.out, run.path).c_str(), run.verdict.reason.c_str());
+  return true;
+}
+
 // The disk the run cuts: the first of the set in file order, or the one
 // --disk names.
 struct Choice {
   SetDisk disk = SetDisk::kNone;  // kNone: nothing to cut
+  int index = -1;                 // of the disk, from 0
   bool failed = false;            // the run ends with status 1
 };
 
@@ -94,7 +111,9 @@ Choice chooseDisk(CutRun& run) {
     return choice;
   }
   if (chosen > image.diskCount()) {
-    if (image.moreDisks()) {
+    if (saidNotAnImage(run)) {
+      // No disk N to speak of.
+    } else if (image.moreDisks()) {
       run.out.tell(kPastDiskLimitMessage, shown(run.out, run.path).c_str(), chosen);
     } else {
       run.out.tell(kNoSuchDiskMessage, shown(run.out, run.path).c_str(), chosen, image.diskCount());
@@ -128,10 +147,13 @@ Choice chooseDisk(CutRun& run) {
     }
     if (found.disk != SetDisk::kNone) {
       choice.disk = found.disk;
+      choice.index = i;
       return choice;
     }
     if (chosen > 0) {
-      run.out.tell(kNotASetDiskMessage, shown(run.out, run.path).c_str(), chosen);
+      if (!saidNotAnImage(run)) {
+        run.out.tell(kNotASetDiskMessage, shown(run.out, run.path).c_str(), chosen);
+      }
       choice.failed = true;
       return choice;
     }
@@ -142,6 +164,10 @@ Choice chooseDisk(CutRun& run) {
       break;
     }
     ++examined;
+  }
+  if (saidNotAnImage(run)) {
+    choice.failed = true;
+    return choice;
   }
   run.out.tell(kNotFoundMessage, shown(run.out, run.path).c_str(), examined);
   hint(run);
@@ -154,12 +180,17 @@ struct Tally {
   int shortRun = 0;    // written, the rest zeros
   int notCreated = 0;  // the first sector missing
   int failed = 0;      // not written (a read or a write error)
+  int marked = 0;      // written, holding sectors the image marks as bad
 
   int total() const { return complete + shortRun + notCreated + failed; }
-  bool whole() const { return total() == complete; }
+  // Every file written complete, from sectors read cleanly.
+  bool whole() const { return total() == complete && marked == 0; }
 };
 
 void count(const CutOutcome& outcome, Tally* tally) {
+  const bool written =
+      outcome.kind == CutOutcome::Kind::kComplete || outcome.kind == CutOutcome::Kind::kShort;
+  if (written && outcome.marked > 0) ++tally->marked;
   switch (outcome.kind) {
     case CutOutcome::Kind::kComplete:
       ++tally->complete;
@@ -193,7 +224,7 @@ Tally cutCatalogue(CutRun& run, CatalogueDisk disk) {
 // Says, last, how much of the catalogue was written.
 void summarise(Reporter& out, const Tally& tally) {
   out.tell(kSummaryMessage, tally.total(), tally.complete + tally.shortRun, tally.complete,
-           tally.shortRun, tally.notCreated, tally.failed);
+           tally.shortRun, tally.notCreated, tally.failed, tally.marked);
 }
 
 // Makes the -C directory, if one is asked for, and enters it.
@@ -217,6 +248,14 @@ bool enterOutputDirectory(Reporter& out, const Options& options) {
 // failed, or standard output or standard error could not be written.
 int status(const Reporter& out, bool failed) { return failed || out.failures() != 0 ? 1 : 0; }
 
+// The status of a cut: 1 as above; else 2 when the catalogue was not
+// written whole (a file not created, short or holding marked sectors), so
+// that a script can tell a damaged disk from a sound one; else 0.
+int cutStatus(const Reporter& out, const Tally& tally) {
+  if (status(out, tally.failed > 0) != 0) return 1;
+  return tally.whole() ? 0 : 2;
+}
+
 int finish(Reporter& out, bool failed) {
   out.finishOutput();
   return status(out, failed);
@@ -225,7 +264,7 @@ int finish(Reporter& out, bool failed) {
 // The job on one image: returns the exit status.
 int cutImage(Workspace& work, Reporter& out, const char* program, const Options& options) {
   output::Directory files;
-  CutRun run{work, out, files, options, program, options.images.front()};
+  CutRun run{work, out, files, options, program, options.images.front(), {}};
   if (!work.image.open(run.path)) {
     const int reason = errno;
     out.tell(kOpenErrorMessage);
@@ -236,6 +275,8 @@ int cutImage(Workspace& work, Reporter& out, const char* program, const Options&
   if (work.image.identity(&identity)) {
     files.rememberImage(identity);
   }
+  run.verdict.isImage = true;
+  judgeOpenImage(work.image, run.path, &run.verdict);
   const Choice choice = chooseDisk(run);
   if (choice.disk == SetDisk::kNone) return finish(out, choice.failed);
   if (choice.disk == SetDisk::kDiskA) {
@@ -246,11 +287,15 @@ int cutImage(Workspace& work, Reporter& out, const char* program, const Options&
   // before the disk is named: a directory that cannot be used cuts nothing.
   if (!enterOutputDirectory(out, options)) return finish(out, true);
   out.say(choice.disk == SetDisk::kDiskB ? kDiskBMessage : kDiskCMessage);
+  if (work.image.diskCount() > 1) {
+    out.tell(kDiskOfImageMessage, shown(out, run.path).c_str(), choice.index + 1,
+             work.image.diskCount());
+  }
   const Tally tally = cutCatalogue(
       run, choice.disk == SetDisk::kDiskB ? CatalogueDisk::kDiskB : CatalogueDisk::kDiskC);
   out.finishOutput();
   if (!tally.whole()) summarise(out, tally);
-  return status(out, tally.failed > 0);
+  return cutStatus(out, tally);
 }
 
 // Memory ran out (an allocation of the reader's or of the tool's): said,
@@ -311,7 +356,7 @@ int runD88cut(int argc, char* argv[]) {
       result = finish(out, false);
       break;
     case Options::Action::kList: {
-      const int listed = listImages(work, out, options.images);
+      const int listed = listImages(work, out, options.images, options.format);
       result = finish(out, listed != 0);
       break;
     }

@@ -5,9 +5,10 @@
 #define D88CUT_TOOL_D88CUT_H
 
 // The whole run for a command line (argv[0] the program's name): returns
-// the exit status (0 or 1). The image is closed when it returns. Each call
-// starts afresh (the locale looked at, no failure counted, no image known),
-// so a process may run it again, as the in-process tests do.
+// the exit status (0, 1 or 2: d88cut(1), EXIT STATUS). The image is closed
+// when it returns. Each call starts afresh (the locale looked at, no failure
+// counted, no image known), so a process may run it again, as the in-process
+// tests do.
 int runD88cut(int argc, char* argv[]);
 
 #endif  // D88CUT_TOOL_D88CUT_H

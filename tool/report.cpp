@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formatted.h"
 #include "messages.h"
 
 Reporter::Reporter(Console console) : console(console) {
@@ -59,6 +60,13 @@ void Reporter::failText(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
   ++failureCount;
 }
 
+void Reporter::sayBytes(const std::string& bytes) {
+  errno = 0;
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
+    noteOutputError();
+  }
+}
+
 int Reporter::failures() const { return failureCount + (errorStreamFailed ? 1 : 0); }
 
 bool Reporter::outputFailed() const { return outputErrno != 0; }
@@ -70,3 +78,15 @@ void Reporter::finishOutput() {
     ++failureCount;
   }
 }
+
+namespace report_internal {
+
+std::string utf8Text(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
+  std::va_list arguments;
+  va_start(arguments, text);
+  std::string made = formatted(text.utf8, arguments);
+  va_end(arguments);
+  return made;
+}
+
+}  // namespace report_internal

@@ -5,11 +5,15 @@
 #define D88CUT_TOOL_REPORT_H
 
 #include <cstdarg>
+#include <string>
 
 #include "console.h"
 #include "text.h"
 
 namespace report_internal {
+// The untyped core of textOf: reached only through it, which holds each
+// call to the argument types of its message.
+std::string utf8Text(Text text, ...);
 // Args as they stand, but not deduced from a call: the message decides.
 template <typename T>
 struct Argument {
@@ -46,6 +50,10 @@ class Reporter {
     failText(message.text, arguments...);
   }
 
+  // Writes `bytes` to standard output as they are, whatever its encoding
+  // (the JSON listing, UTF-8 always).
+  void sayBytes(const std::string& bytes);
+
   // The failures so far; a failed write to standard error counts as one.
   int failures() const;
 
@@ -78,5 +86,14 @@ class Reporter {
   // nothing can tell it, but the run must not end as if all were said.
   bool errorStreamFailed = false;
 };
+
+// The text standard error would get for the message, in UTF-8 whatever
+// its encoding, the arguments as given (for a message the JSON listing
+// keeps too).
+template <typename... Args>
+std::string textOf(const Message<Args...>& message,
+                   typename report_internal::Argument<Args>::Type... arguments) {
+  return report_internal::utf8Text(message.text, arguments...);
+}
 
 #endif  // D88CUT_TOOL_REPORT_H
