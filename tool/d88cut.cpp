@@ -13,6 +13,7 @@
 #include "catalogue.h"
 #include "console.h"
 #include "cut_file.h"
+#include "documentation.h"
 #include "image_verdict.h"
 #include "judge_image.h"
 #include "listing.h"
@@ -262,7 +263,8 @@ int finish(Reporter& out, bool failed) {
 }
 
 // The job on one image: returns the exit status.
-int cutImage(Workspace& work, Reporter& out, const char* program, const Options& options) {
+int cutImage(Workspace& work, Reporter& out, const char* program, const Options& options,
+             bool sayDirectory) {
   output::Directory files;
   CutRun run{work, out, files, options, program, options.images.front(), {}};
   if (!work.image.open(run.path)) {
@@ -295,6 +297,10 @@ int cutImage(Workspace& work, Reporter& out, const char* program, const Options&
       run, choice.disk == SetDisk::kDiskB ? CatalogueDisk::kDiskB : CatalogueDisk::kDiskC);
   out.finishOutput();
   if (!tally.whole()) summarise(out, tally);
+  if (sayDirectory && options.directory != nullptr) {
+    out.say(kWrittenIntoMessage, shown(out, options.directory).c_str());
+    out.finishOutput();
+  }
   return cutStatus(out, tally);
 }
 
@@ -326,7 +332,7 @@ std::new_handler outOfMemoryHandler(const Console& console) {
 
 }  // namespace
 
-int runD88cut(int argc, char* argv[]) {
+int runD88cut(int argc, char* argv[], bool sayDirectory) {
   // Until the streams are looked at, the texts go out as Shift_JIS bytes.
   std::set_new_handler(outOfMemoryHandler(Console{}));
   const Console locale = localeConsole();
@@ -348,7 +354,8 @@ int runD88cut(int argc, char* argv[]) {
       out.tell(kTryHelpMessage, shown(out, program).c_str());
       break;
     case Options::Action::kHelp:
-      out.say(kHelpMessage, shown(out, program).c_str(), shown(out, program).c_str());
+      out.say(kHelpMessage, shown(out, program).c_str(), shown(out, program).c_str(),
+              documentationName());
       result = finish(out, false);
       break;
     case Options::Action::kVersion:
@@ -361,7 +368,7 @@ int runD88cut(int argc, char* argv[]) {
       break;
     }
     case Options::Action::kCut:
-      result = cutImage(work, out, program, options);
+      result = cutImage(work, out, program, options, sayDirectory);
       break;
   }
   work.image.open(nullptr);
