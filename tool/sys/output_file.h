@@ -64,8 +64,8 @@ bool inspect(const char* name, Existing* existing, int* error);
 // the old file's. kNoHandle with *error set on failure.
 //
 // The interrupt cleanup always knows exactly whether the temporary exists:
-// the signals are held off from before it is created until that is
-// recorded, and again while finish() renames it and discard() removes it.
+// a signal that lands while it is being created, while finish() renames it
+// or discard() removes it is acted on as soon as that call returns.
 Handle createTemporary(const char* name, const Existing& existing, char* path, int* error);
 
 // Writes all `length` bytes; false with *error set.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -24,30 +25,58 @@ bool imageKnown = false;
 dev_t imageDevice = 0;
 ino_t imageInode = 0;
 
-// The temporary being written, for the signal handler: its path is stored
-// before the file is created, and `active` set once it exists. Both change
-// only while the cleanup signals are held off (HeldSignals), so that the
-// handler never runs between a change of the file and that of the flag.
-char activePath[kMaxPathLength];
-volatile sig_atomic_t active = 0;
-
-// The signals whose handler removes the temporary.
-sigset_t cleanupSignals;
-
-// Holds off the cleanup signals for its lifetime; one that arrives
-// meanwhile is handled when it ends, with the flag telling the truth.
-class HeldSignals {
- public:
-  HeldSignals() { sigprocmask(SIG_BLOCK, &cleanupSignals, &saved); }
-  ~HeldSignals() { sigprocmask(SIG_SETMASK, &saved, nullptr); }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
-  HeldSignals(HeldSignals&&) = delete;
-  HeldSignals& operator=(HeldSignals&&) = delete;
-
- private:
-  sigset_t saved{};
+// Where the temporary being written stands, for the signal handler. A
+// call that creates, renames or removes it is a change: whether the file
+// exists is known only once the call returns, so a signal that lands
+// meanwhile is recorded and acted on then (settle()); at any other moment
+// the handler acts at once. No system call is spent on this per file.
+enum TemporaryState : int {
+  kNoTemporary = 0,  // none exists
+  kTemporary = 1,    // `activePath` exists, and is the tool's
+  kChanging = 2,     // a call is creating, renaming or removing it
 };
+char activePath[kMaxPathLength];
+volatile sig_atomic_t temporaryState = kNoTemporary;
+volatile sig_atomic_t pendingSignal = 0;  // a signal that came during a change
+
+// Async-signal-safe (unlink, sigaction, raise): removes the temporary if
+// there is one and ends the tool as `signalNumber` ends it, with its
+// default action. Called from the handler, the signal is delivered as soon
+// as the handler returns; called outside it, at once.
+void endBySignal(int signalNumber) {
+  if (temporaryState == kTemporary) {
+    std::atomic_signal_fence(std::memory_order_acquire);  // the path, as stored before
+    unlink(activePath);
+  }
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(signalNumber, &byDefault, nullptr);
+  raise(signalNumber);
+}
+
+extern "C" void onCleanupSignal(int signalNumber) {
+  if (temporaryState == kChanging) {
+    pendingSignal = signalNumber;
+    return;
+  }
+  endBySignal(signalNumber);
+}
+
+// Starts a change of the temporary (its path already in `activePath`).
+void beginChange() {
+  temporaryState = kChanging;
+}
+
+// Ends a change: records whether the temporary now exists, then acts on a
+// signal that came during it. One that comes after the record finds the
+// state true, so the handler acts on it itself.
+void settle(bool exists) {
+  temporaryState = exists ? kTemporary : kNoTemporary;
+  const int signalNumber = pendingSignal;
+  if (signalNumber != 0) {
+    endBySignal(signalNumber);
+  }
+}
 
 // A 64-bit value nobody can predict: a generator (splitmix64) seeded once
 // from the system's entropy, with the clock and process as a fallback.
@@ -65,16 +94,6 @@ std::uint64_t nextRandom() {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
   return z ^ (z >> 31);
-}
-
-// Async-signal-safe: unlink(2) and raise(3) only.
-extern "C" void removeTemporaryAndDie(int signalNumber) {
-  if (active != 0) {
-    unlink(activePath);
-  }
-  // The handler was installed with SA_RESETHAND: the signal raised again is
-  // delivered, with its default action, as soon as the handler returns.
-  raise(signalNumber);
 }
 
 }  // namespace
@@ -107,18 +126,20 @@ void installSignalHandling() {
   // a failed write the tool reports; it must not end the run.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  sigset_t cleanupSignals;
   sigemptyset(&cleanupSignals);
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     sigaddset(&cleanupSignals, signalNumber);
   }
+  // Asked first, then set: a signal ignored at the start is never handled,
+  // not even for a moment.
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction old {};
     if (sigaction(signalNumber, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) {
       continue;
     }
     struct sigaction action {};
-    action.sa_handler = removeTemporaryAndDie;
-    action.sa_flags = SA_RESETHAND;
+    action.sa_handler = onCleanupSignal;
     action.sa_mask = cleanupSignals;  // one cleanup at a time
     sigaction(signalNumber, &action, nullptr);
   }
@@ -169,15 +190,12 @@ Handle createTemporary(const char* name, const Existing& existing, char* path, i
     }
     int fd = -1;
     int openError = 0;
-    {
-      const HeldSignals held;
-      std::memcpy(activePath, path, kMaxPathLength);
-      fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-      openError = errno;
-      if (fd >= 0) {
-        active = 1;
-      }
-    }
+    std::memcpy(activePath, path, kMaxPathLength);
+    std::atomic_signal_fence(std::memory_order_release);  // the path before the state
+    beginChange();
+    fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    openError = errno;
+    settle(fd >= 0);
     if (fd >= 0) {
       return fd;
     }
@@ -222,13 +240,15 @@ bool finish(Handle handle, const char* path, const char* name, const Existing& e
     *failed = FinishStep::kWriteOut;
     return false;
   }
-  const HeldSignals held;
-  if (std::rename(path, name) != 0) {
-    *error = errno;
+  beginChange();
+  const bool renamed = std::rename(path, name) == 0;
+  const int renameError = errno;
+  settle(!renamed);  // renamed, it is the finished file, no temporary
+  if (!renamed) {
+    *error = renameError;
     *failed = FinishStep::kReplace;
     return false;
   }
-  active = 0;
   return true;
 }
 
@@ -236,9 +256,9 @@ void discard(Handle handle, const char* path) {
   if (handle != kNoHandle) {
     ::close(static_cast<int>(handle));
   }
-  const HeldSignals held;
+  beginChange();
   unlink(path);
-  active = 0;
+  settle(false);
 }
 
 }  // namespace output
