@@ -54,14 +54,16 @@ struct Existing {
 
 // Looks at `name` without following a link. False, with *error set, when
 // it cannot be replaced: a directory (EISDIR), or a file the user may not
-// write (EACCES, decided as an open for writing would be).
+// write (EACCES, decided as an open for writing would be: from its mode
+// where that is the whole answer, else by the system).
 bool inspect(const char* name, Existing* existing, int* error);
 
 // Creates a new temporary file in the directory of `name`, exclusively and
 // under a name nobody can predict (retrying on a collision), and writes its
 // path to `path` (kMaxPathLength bytes). Its permission bits are those a
-// new file gets ("wb" and the umask), or private until finish() gives it
-// the old file's. kNoHandle with *error set on failure.
+// new file gets ("wb" and the umask), or the old file's less the umask
+// until finish() gives back what the umask took. kNoHandle with *error set
+// on failure.
 //
 // The interrupt cleanup always knows exactly whether the temporary exists:
 // a signal that lands while it is being created, while finish() renames it
@@ -78,7 +80,8 @@ enum class FinishStep {
   kReplace,   // the temporary could not be renamed over the name
 };
 
-// Gives the temporary the old file's permission bits where it keeps them,
+// Gives the temporary the old file's permission bits where it keeps them
+// and the umask took some (fchmod only then),
 // closes it and renames it over `name`. The handle is closed whatever the
 // result. False with *error and *failed set; the temporary is then still
 // there, for discard(kNoHandle, path).

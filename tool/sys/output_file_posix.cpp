@@ -96,6 +96,30 @@ std::uint64_t nextRandom() {
   return z ^ (z >> 31);
 }
 
+// Whether the effective user may write the regular file `info` describes
+// (false with errno set), as an open for writing would decide. Its mode
+// is the whole answer for root and for an owner whose write bit is set;
+// otherwise groups and access lists count, which only the system tells.
+// (An immutable file passes here, and its rename then fails as the open
+// would have: EPERM.)
+bool mayWrite(const char* name, const struct stat& info) {
+  static const uid_t user = geteuid();
+  if (user == 0 || (info.st_uid == user && (info.st_mode & S_IWUSR) != 0)) {
+    return true;
+  }
+  return faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0;
+}
+
+// The process's umask, asked once (reading it means setting it).
+mode_t processUmask() {
+  static const mode_t bits = [] {
+    const mode_t old = umask(0);
+    umask(old);
+    return old;
+  }();
+  return bits;
+}
+
 }  // namespace
 
 bool makeDirectory(const char* path, int* error) {
@@ -166,7 +190,7 @@ bool inspect(const char* name, Existing* existing, int* error) {
   // A link (or FIFO, or device) is replaced, never written through, so only
   // a regular file's own permissions matter.
   if (S_ISREG(info.st_mode)) {
-    if (faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) {
+    if (!mayWrite(name, info)) {
       *error = errno;
       return false;
     }
@@ -180,9 +204,11 @@ bool inspect(const char* name, Existing* existing, int* error) {
 }
 
 Handle createTemporary(const char* name, const Existing& existing, char* path, int* error) {
-  // A file that replaces another stays private until it has that one's
-  // permission bits; a new one gets 0666 less the umask, as "wb" gives.
-  const mode_t mode = existing.keepMode ? 0600 : 0666;
+  // A file that replaces another is created with that one's permission
+  // bits, less the umask (finish() gives back what it took), so it is never
+  // more open than the old one; a new one gets 0666 less the umask, as "wb"
+  // gives.
+  const mode_t mode = existing.keepMode ? static_cast<mode_t>(existing.mode) : 0666;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     if (!temporaryName(name, nextRandom(), path, kMaxPathLength)) {
       *error = ENAMETOOLONG;
@@ -229,7 +255,8 @@ bool writeAll(Handle handle, const unsigned char* bytes, int length, int* error)
 bool finish(Handle handle, const char* path, const char* name, const Existing& existing, int* error,
             FinishStep* failed) {
   const int fd = static_cast<int>(handle);
-  if (existing.keepMode && fchmod(fd, static_cast<mode_t>(existing.mode)) != 0) {
+  const mode_t mode = static_cast<mode_t>(existing.mode);
+  if (existing.keepMode && (mode & processUmask()) != 0 && fchmod(fd, mode) != 0) {
     *error = errno;
     ::close(fd);
     *failed = FinishStep::kKeepMode;
