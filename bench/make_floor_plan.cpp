@@ -60,7 +60,7 @@ struct PlannedFile {
 // the other head.
 PlannedFile plan(const Disk& disk, const NamedCut& cut) {
   PlannedFile file{cut.name, {}};
-  if (cut.length % 256 != 0) return file;  // no sectors: refused below
+  if (cut.length % 256 != 0) return file;  // no whole sectors: refused below
   int track = cut.track;
   int c = cut.c;
   int h = cut.h;
