@@ -171,9 +171,12 @@ int ByteSource::read(std::int64_t offset, unsigned char* out, int length) {
 }
 
 // Reads the bytes at `offset` into the cache: kFirstFill bytes after a jump,
-// twice as many as the last time (up to the whole cache) when the reads go
+// twice as many as the last time (up to kMaxFill) when the reads go
 // straight on, so that a look at one track reads little and a walk through a
-// disk few times. False at the end of the file or an error there.
+// disk few times. Reading straight on keeps what the cache holds, as much as
+// room allows (at least kKept bytes before `offset`): a run of sectors that
+// crosses into the next track goes back to that track's records, which are
+// then still there. False at the end of the file or an error there.
 bool ByteSource::fill(std::int64_t offset) {
   const std::int64_t cacheEnd = cacheStart + cacheLength;
   if (pendingError != 0 && offset == cacheEnd) {
@@ -183,16 +186,24 @@ bool ByteSource::fill(std::int64_t offset) {
     return false;
   }
   const bool straightOn = cacheLength > 0 && offset == cacheEnd && pendingError == 0;
-  nextFill = straightOn ? (nextFill < kCacheSize / 2 ? 2 * nextFill : kCacheSize) : kFirstFill;
+  nextFill = straightOn ? (nextFill < kMaxFill / 2 ? 2 * nextFill : kMaxFill) : kFirstFill;
   if (offset != cacheEnd) {
     cost += kSeekCost;
   }
+  int kept = 0;
+  if (straightOn) {
+    kept = cacheLength;
+    if (kept > kCacheSize - nextFill) {
+      kept = kCacheSize - nextFill;
+      std::memmove(cache, cache + (cacheLength - kept), static_cast<std::size_t>(kept));
+    }
+  }
   pendingError = 0;
   int error = 0;
-  const int got = readFile(offset, cache, nextFill, &error);
+  const int got = readFile(offset, cache + kept, nextFill, &error);
   cost += got;
-  cacheStart = offset;
-  cacheLength = got;
+  cacheStart = offset - kept;
+  cacheLength = kept + got;
   if (error != 0) {
     // The bytes before the error are the file's: they are read as any
     // other, and the error is met where they end.

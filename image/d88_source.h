@@ -20,10 +20,14 @@ namespace d88image {
 
 class ByteSource {
  public:
-  // The cache holds kFirstFill bytes after a jump (about two tracks: a walk
+  // A fill reads kFirstFill bytes after a jump (about two tracks: a walk
   // goes back to its track's start for every sector, and that start is then
-  // still there), doubling up to kCacheSize while the reads go straight on.
+  // still there), doubling up to kMaxFill while the reads go straight on;
+  // reading on keeps what the cache holds, as much as the rest of kCacheSize
+  // leaves room for, so that a run of sectors crossing into the next track
+  // still finds the last one's records.
   static constexpr int kCacheSize = 65536;
+  static constexpr int kMaxFill = kCacheSize - 16384;
   static constexpr int kFirstFill = 8192;
   static constexpr int kRecordHeaderSize = 16;
   static constexpr std::int64_t kNoLimit = INT64_MAX;
