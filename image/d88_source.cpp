@@ -140,6 +140,37 @@ int ByteSource::readDirect(std::int64_t offset, unsigned char* out, int length) 
   return got;
 }
 
+int ByteSource::readHeader(std::int64_t offset, unsigned char* out, int length) {
+  if (length <= 0 || !isOpen() || offset < 0 || offset >= limit) {
+    return 0;
+  }
+  if (unreadable) {
+    fail(ESPIPE);
+    return 0;
+  }
+  if (limit - offset < length) {
+    length = static_cast<int>(limit - offset);
+  }
+  const int want = length > kFirstFill ? (length < kCacheSize ? length : kCacheSize) : kFirstFill;
+  int error = 0;
+  const int got = readFile(offset, cache, want, &error);
+  cacheStart = offset;
+  cacheLength = got;
+  nextFill = want;
+  pendingError = 0;
+  const int delivered = got < length ? got : length;
+  if (error != 0) {
+    if (delivered < length) {
+      fail(error);  // the header itself is cut by the error
+    } else {
+      pendingError = error;  // met where the bytes read end, as a fill's
+    }
+  }
+  cost += got - delivered;
+  std::memcpy(out, cache, static_cast<std::size_t>(delivered));
+  return delivered;
+}
+
 int ByteSource::read(std::int64_t offset, unsigned char* out, int length) {
   if (length <= 0 || !isOpen() || offset < 0 || offset >= limit) {
     return 0;
