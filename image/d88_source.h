@@ -22,12 +22,12 @@ class ByteSource {
  public:
   // A fill reads kFirstFill bytes after a jump (about two tracks: a walk
   // goes back to its track's start for every sector, and that start is then
-  // still there), doubling up to kMaxFill while the reads go straight on;
-  // reading on keeps what the cache holds, as much as the rest of kCacheSize
-  // leaves room for, so that a run of sectors crossing into the next track
-  // still finds the last one's records.
+  // still there), doubling up to kCacheSize while the reads go straight on.
+  // Reading on keeps what the cache holds where there is room for it, else
+  // the bytes from the held offset (hold()), the fill taking the rest: a
+  // run of sectors that crosses into the next track still finds that
+  // track's records and the last one's.
   static constexpr int kCacheSize = 65536;
-  static constexpr int kMaxFill = kCacheSize - 16384;
   static constexpr int kFirstFill = 8192;
   static constexpr int kRecordHeaderSize = 16;
   static constexpr std::int64_t kNoLimit = INT64_MAX;
@@ -62,6 +62,9 @@ class ByteSource {
   // Which file is open: false when none is (or the system cannot tell).
   bool identity(FileIdentity* out) const;
 
+  // Reads on from the cache keep the bytes from `offset` on (the start of
+  // the track being walked) when they cannot keep all it holds.
+  void hold(std::int64_t offset) { held = offset; }
   // Reads end at file offset `end` as if the file ended there.
   void setLimit(std::int64_t end) { limit = end; }
   // From now on, `units` more (kNoLimit: no bound). Once the cost reaches the
@@ -127,6 +130,7 @@ class ByteSource {
   std::int64_t cacheStart;
   int cacheLength;
   int nextFill;
+  std::int64_t held;  // see hold()
   int pendingError;
   std::int64_t limit;
   std::int64_t cost;

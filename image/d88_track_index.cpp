@@ -56,6 +56,7 @@ bool TrackIndex::build(ByteSource& source, std::int64_t start, long maxRecords) 
   length = 0;
   whole = true;  // until a header is cut short
   const bool cleanBefore = !source.ioError();
+  source.hold(start);  // the track's records are read again for its sectors
   for (long i = 0; i < maxRecords; ++i) {
     const std::int64_t headerAt = i == 0 ? start
                                          : found[length - 1].headerAt + format::kSectorHeaderSize +
