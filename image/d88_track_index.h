@@ -17,6 +17,28 @@
 
 namespace d88image {
 
+// The walk itself, the one every reader of a track's records goes through:
+// calls visit(headerAt, header) with each record's file offset and its
+// kRecordHeaderSize bytes (valid during the call); a visit that returns
+// false (it has no room for the record) ends the walk as a header cut
+// short does. True when the walk ended as the track says or at maxRecords.
+template <typename Visit>
+bool walkTrack(ByteSource& source, std::int64_t start, long maxRecords, Visit&& visit) {
+  source.hold(start);  // the track's records are read again for its sectors
+  std::int64_t headerAt = start;
+  for (long i = 0; i < maxRecords; ++i) {
+    const unsigned char* header = source.recordHeader(headerAt);
+    if (header == nullptr || !visit(headerAt, header)) {
+      return false;
+    }
+    if (i == static_cast<long>(format::le16(header + format::kSectorCountOffset)) - 1) {
+      return true;
+    }
+    headerAt += format::kSectorHeaderSize + format::le16(header + format::kDataSizeOffset);
+  }
+  return true;
+}
+
 struct TrackRecord {
   std::int64_t headerAt;  // file offset of the record's header
   format::RecordHeader fields;
