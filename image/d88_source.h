@@ -102,6 +102,19 @@ class ByteSource {
     return recordHeaderFilled(offset);
   }
 
+  // For a walk through what the cache holds without a call for each
+  // header: the cached bytes from `offset` on (null where it holds none),
+  // *bytes of them up to the limit, and in *headers how many record headers
+  // the budget still pays for; the walk charges those it looks at with
+  // charge(), as recordHeader() would have.
+  const unsigned char* cachedRun(std::int64_t offset, std::int64_t* bytes,
+                                 std::int64_t* headers) const {
+    const std::int64_t end = cacheStart + cacheLength < limit ? cacheStart + cacheLength : limit;
+    *bytes = offset >= cacheStart && offset < end ? end - offset : 0;
+    *headers = cost < budget ? (budget - cost - 1) / kRecordCost + 1 : 0;
+    return *bytes > 0 ? cache + (offset - cacheStart) : nullptr;
+  }
+
   // The file's length in bytes; false, and the I/O error set, when the
   // system cannot tell.
   bool size(std::int64_t* out);
