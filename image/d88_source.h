@@ -27,7 +27,7 @@ class ByteSource {
   // the bytes from the held offset (hold()), the fill taking the rest: a
   // run of sectors that crosses into the next track still finds that
   // track's records and the last one's.
-  static constexpr int kCacheSize = 65536;
+  static constexpr int kCacheSize = 131072;
   static constexpr int kFirstFill = 8192;
   static constexpr int kRecordHeaderSize = 16;
   static constexpr std::int64_t kNoLimit = INT64_MAX;
