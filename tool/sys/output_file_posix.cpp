@@ -63,9 +63,7 @@ extern "C" void onCleanupSignal(int signalNumber) {
 }
 
 // Starts a change of the temporary (its path already in `activePath`).
-void beginChange() {
-  temporaryState = kChanging;
-}
+void beginChange() { temporaryState = kChanging; }
 
 // Ends a change: records whether the temporary now exists, then acts on a
 // signal that came during it. One that comes after the record finds the
