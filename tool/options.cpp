@@ -17,12 +17,13 @@
 namespace {
 
 // The values of the long options that have no short form.
-enum : int { kDiskOption = 256, kEncodingOption };
+enum : int { kDiskOption = 256, kEncodingOption, kFormatOption };
 
 const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'C'},
     {"disk", required_argument, nullptr, kDiskOption},
     {"encoding", required_argument, nullptr, kEncodingOption},
+    {"format", required_argument, nullptr, kFormatOption},
     {"help", no_argument, nullptr, 'h'},
     {"list", no_argument, nullptr, 'l'},
     {"version", no_argument, nullptr, 'V'},
@@ -92,6 +93,19 @@ bool encodingNamed(const char* name, Encoding* encoding) {
   return false;
 }
 
+// The listing's format: "text" or "json", as written.
+bool formatNamed(const char* name, ListingFormat* format) {
+  if (std::strcmp(name, "text") == 0) {
+    *format = ListingFormat::kText;
+    return true;
+  }
+  if (std::strcmp(name, "json") == 0) {
+    *format = ListingFormat::kJson;
+    return true;
+  }
+  return false;
+}
+
 // A disk number: decimal digits only, from 1.
 bool diskNumber(const char* text, int* disk) {
   if (*text < '0' || *text > '9') return false;
@@ -138,6 +152,7 @@ Options parseOptions(int argc, char* argv[]) {
   Options options;
   bool anyOption = false;
   bool list = false;
+  bool formatGiven = false;
   opterr = 0;  // the errors are told in the tool's own way
   optind = 0;  // a new command line: getopt_long starts afresh (and looks at POSIXLY_CORRECT)
   for (;;) {
@@ -173,6 +188,13 @@ Options parseOptions(int argc, char* argv[]) {
           return options;
         }
         break;
+      case kFormatOption:
+        if (!formatNamed(optarg, &options.format)) {
+          setError(&options, kInvalidArgumentMessage, optarg, "--format");
+          return options;
+        }
+        formatGiven = true;
+        break;
       default:  // '?' or ':'
         optionError(&options, result, argv[optind - 1]);
         return options;
@@ -180,6 +202,11 @@ Options parseOptions(int argc, char* argv[]) {
   }
   for (int i = optind; i < argc; ++i) {
     options.images.push_back(argv[i]);
+  }
+  if (formatGiven && !list) {
+    // A format is the listing's: a cut with one is a mistake, not a cut.
+    setError(&options, kFormatWithoutListMessage, "--format");
+    return options;
   }
   const std::size_t wanted = list ? options.images.size() : 1;
   if (options.images.empty() || options.images.size() != wanted) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console.h"
+#include "listing_output.h"
 #include "text.h"
 
 struct Options {
@@ -18,6 +19,7 @@ struct Options {
   const char* directory = nullptr;  // -C DIR: write the files there
   int disk = 0;                     // --disk N: look at disk N (from 1) only; 0 if not given
   Encoding encoding = Encoding::kLocale;
+  ListingFormat format = ListingFormat::kText;  // --format: of the listing (--list only)
   std::vector<const char*> images;
   // kOptionError: the message that gives the reason, one of three shapes:
   // the program's name; then errorArgument; then errorOption too.

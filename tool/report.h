@@ -4,6 +4,8 @@
 #ifndef D88CUT_TOOL_REPORT_H
 #define D88CUT_TOOL_REPORT_H
 
+#include <string>
+
 #include "text.h"
 
 namespace report_internal {
@@ -13,6 +15,7 @@ namespace report_internal {
 void sayText(Text text, ...);
 void tellText(Text text, ...);
 void failText(Text text, ...);
+std::string utf8Text(Text text, ...);
 // Args as they stand, but not deduced from a call: the message decides.
 template <typename T>
 struct Argument {
@@ -42,6 +45,19 @@ void fail(const Message<Args...>& message,
           typename report_internal::Argument<Args>::Type... arguments) {
   report_internal::failText(message.text, arguments...);
 }
+
+// The text standard error would get for the message, in UTF-8 whatever
+// its encoding, the arguments as given (for a message the JSON listing
+// keeps too).
+template <typename... Args>
+std::string textOf(const Message<Args...>& message,
+                   typename report_internal::Argument<Args>::Type... arguments) {
+  return report_internal::utf8Text(message.text, arguments...);
+}
+
+// Writes `bytes` to standard output as they are, whatever its encoding
+// (the JSON listing, UTF-8 always).
+void sayBytes(const std::string& bytes);
 
 // The failures so far; a failed write to standard error counts as one.
 int failures();
