@@ -82,11 +82,12 @@ class ByteSource {
   // Reads up to `length` bytes at `offset` straight from the file, within the
   // limit but outside the cache and the budget: for the disk headers, a few.
   int readDirect(std::int64_t offset, unsigned char* out, int length);
-  // As readDirect, for the header of the disk about to be read: always from
-  // the file (a header read again shows a file changed since the scan), in
-  // one read of kFirstFill bytes that the cache then holds, so that the
-  // disk's first track, right after its header, is read on from it. Only
-  // the bytes past `length` are charged.
+  // As readDirect, for the header of the disk about to be read, read again
+  // since the scan (which shows a file changed since): from the cache where
+  // it holds them (it holds only bytes read after the scan), else in one
+  // read of kFirstFill bytes that the cache then holds, so that the disk's
+  // first track, right after its header, is read on from it. Only the bytes
+  // past `length` are charged.
   int readHeader(std::int64_t offset, unsigned char* out, int length);
   // The kRecordHeaderSize bytes at `offset`, from the cache (valid until the
   // next call); null where the file, the limit or the budget ends inside them.

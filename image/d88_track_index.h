@@ -27,7 +27,8 @@ bool walkTrack(ByteSource& source, std::int64_t start, long maxRecords, Visit&& 
   source.hold(start);  // the track's records are read again for its sectors
   std::int64_t headerAt = start;
   long i = 0;
-  // The step to the next record; true where this one ends the track.
+  // last: whether the record ends the track; step: from its header to the
+  // next one's.
   const auto last = [&i](const unsigned char* header) {
     return i == static_cast<long>(format::le16(header + format::kSectorCountOffset)) - 1;
   };
