@@ -63,8 +63,8 @@ bool inspect(const char* name, Existing* existing, int* error);
 // under a name nobody can predict (retrying on a collision), and writes its
 // path to `path` (kMaxPathLength bytes). Its permission bits are those a
 // new file gets ("wb" and the umask), or the old file's less the umask
-// until finish() gives back what the umask took. kNoHandle with *error set
-// on failure.
+// (0600 where those would not let the owner write) until finish() gives it
+// the old file's. kNoHandle with *error set on failure.
 //
 // The interrupt cleanup always knows exactly whether the temporary exists:
 // a signal that lands while it is being created, while finish() renames it
@@ -82,7 +82,7 @@ enum class FinishStep {
 };
 
 // Gives the temporary the old file's permission bits where it keeps them
-// and the umask took some (fchmod only then),
+// and has not got them yet (fchmod only then),
 // closes it and renames it over `name`. The handle is closed whatever the
 // result. False with *error and *failed set; the temporary is then still
 // there, for discard(kNoHandle, path).

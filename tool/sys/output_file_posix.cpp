@@ -118,6 +118,19 @@ mode_t processUmask() {
   return bits;
 }
 
+// The permission bits a temporary is created with: a replacing file's own
+// (the umask may take some), so that it is never more open than the old
+// one, but 0600 where they would not let its owner write (not every file
+// system lets a file be written through the open that made it read-only);
+// a new file's 0666, as "wb" gives.
+mode_t creationMode(const Existing& existing) {
+  if (!existing.keepMode) {
+    return 0666;
+  }
+  const mode_t mode = static_cast<mode_t>(existing.mode);
+  return (mode & S_IWUSR) != 0 ? mode : 0600;
+}
+
 }  // namespace
 
 bool makeDirectory(const char* path, int* error) {
@@ -201,11 +214,7 @@ bool inspect(const char* name, Existing* existing, int* error) {
 }
 
 Handle createTemporary(const char* name, const Existing& existing, char* path, int* error) {
-  // A file that replaces another is created with that one's permission
-  // bits, less the umask (finish() gives back what it took), so it is never
-  // more open than the old one; a new one gets 0666 less the umask, as "wb"
-  // gives.
-  const mode_t mode = existing.keepMode ? static_cast<mode_t>(existing.mode) : 0666;
+  const mode_t mode = creationMode(existing);
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     if (!temporaryName(name, nextRandom(), path, kMaxPathLength)) {
       *error = ENAMETOOLONG;
@@ -252,8 +261,11 @@ bool writeAll(Handle handle, const unsigned char* bytes, int length, int* error)
 bool finish(Handle handle, const char* path, const char* name, const Existing& existing, int* error,
             FinishStep* failed) {
   const int fd = static_cast<int>(handle);
+  // fchmod only where the bits the file was made with, less the umask, are
+  // not the old file's already.
   const mode_t mode = static_cast<mode_t>(existing.mode);
-  if (existing.keepMode && (mode & processUmask()) != 0 && fchmod(fd, mode) != 0) {
+  if (existing.keepMode && (creationMode(existing) & ~processUmask()) != mode &&
+      fchmod(fd, mode) != 0) {
     *error = errno;
     ::close(fd);
     *failed = FinishStep::kKeepMode;
