@@ -353,7 +353,8 @@ TEST_F(SectorTest, AFileWhoseReadsReachTheBudgetReadsNothingMore) {
   // Read on from there, a track costs at least its bytes filled once and
   // copied out, and its 16 record headers: the budget ends within as many
   // of those as it holds.
-  constexpr std::int64_t kLeast = std::int64_t{16} * 272 + 16 * 256 + 16 * ByteSource::kRecordCost;
+  constexpr std::int64_t kLeast =
+      std::int64_t{16} * 272 + std::int64_t{16} * 256 + 16 * ByteSource::kRecordCost;
   int moreTracks = 0;
   for (int track = 2; track < 16 && !image.budgetReached(); ++track) {
     image.readSectors(track, track / 2, track % 2, 1, 1, buffer, 4096);
