@@ -114,10 +114,15 @@ TEST(ImageReadError, AFifoOrADeviceIsRefusedAtOnceNeverWaitedOn) {
 // Runs the tool under strace with every read of the image (all positioned) from the n-th on
 // failing with EIO.
 d88::RunResult runWithFailingReads(const fs::path& work, const std::string& image, int n) {
+  d88::RunOptions options;
+  // A sanitizer build's leak check cannot run under ptrace and would fail
+  // the run that reaches its end.
+  options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
   return d88::runProgram(
       work, "strace",
       {"-o", "/dev/null", "-P", image, "-e", "trace=pread64", "-e",
-       "inject=pread64:error=EIO:when=" + std::to_string(n) + "+", d88::toolPath(), image});
+       "inject=pread64:error=EIO:when=" + std::to_string(n) + "+", d88::toolPath(), image},
+      options);
 }
 
 TEST(ImageReadError, AFailingDriveIsToldAndNoFileIsPaddedOrReplaced) {
