@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,7 +50,10 @@ constexpr int kListedRecords = 1024;
 // track of kListedRecords records or more counts among the others.
 std::string describeTracks(D88Image& image, int present) {
   unsigned char ids[4 * kListedRecords];
-  std::map<std::pair<int, int>, int> shapes;  // (records, sector size) -> tracks
+  // (records, sector size) -> tracks, for the few shapes a disk has; the
+  // last one found is looked at first, as the next track mostly has it.
+  std::vector<std::pair<std::pair<int, int>, int>> shapes;
+  std::size_t last = 0;
   for (int track = 0; track < D88Image::kTrackCount; ++track) {
     if (!image.hasTrack(track)) continue;
     const int records = image.readTrackIds(track, ids, static_cast<int>(sizeof ids)) / 4;
@@ -62,12 +64,21 @@ std::string describeTracks(D88Image& image, int present) {
         if (ids[4 * i + 3] != ids[3]) size = -1;
       }
     }
-    ++shapes[{records, size}];
+    const std::pair<int, int> shape{records, size};
+    if (last >= shapes.size() || shapes[last].first != shape) {
+      last = 0;
+      while (last < shapes.size() && shapes[last].first != shape) ++last;
+      if (last == shapes.size()) shapes.push_back({shape, 0});
+    }
+    ++shapes[last].second;
   }
+  // The shape of most tracks; of shapes as common, the least (fewest
+  // records, then the smallest sectors).
   std::pair<int, int> common{0, -1};
   int most = 0;
   for (const auto& [shape, tracks] : shapes) {
-    if (shape.first > 0 && shape.second >= 0 && tracks > most) {
+    if (shape.first > 0 && shape.second >= 0 &&
+        (tracks > most || (tracks == most && shape < common))) {
       common = shape;
       most = tracks;
     }

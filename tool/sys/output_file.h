@@ -47,6 +47,7 @@ struct Existing {
   // hidden, system, archive and not-content-indexed attributes on Windows.
   bool keepMode = false;
   unsigned mode = 0;
+  unsigned umask = 0;  // POSIX: the process's umask, with keepMode
 };
 
 // Where a run writes its files (the current directory): knows the image,
@@ -61,19 +62,21 @@ class Directory {
 
   // Looks at `name` without following a link. False, with *error set, when
   // it cannot be replaced: a directory (EISDIR), or a file the user may not
-  // write (EACCES, decided as an open for writing would be).
-  bool inspect(const char* name, Existing* existing, int* error) const;
+  // write (EACCES, decided as an open for writing would be: from its mode
+  // where that is the whole answer, else by the system).
+  bool inspect(const char* name, Existing* existing, int* error);
 
   // Creates a new temporary file in the directory of `name`, exclusively
   // and under a name nobody can predict (retrying on a collision), and
   // writes its path to `path` (kMaxPathLength bytes). Its permission bits
-  // are those a new file gets ("wb" and the umask), or private until
+  // are those a new file gets ("wb" and the umask), or the old file's less
+  // the umask (0600 where those would not let the owner write) until
   // finish() gives it the old file's. kNoHandle with *error set on failure.
   //
   // The interrupt cleanup always knows exactly whether the temporary
-  // exists: the signals are held off from before it is created until that
-  // is recorded, and again while finish() renames it and discard() removes
-  // it.
+  // exists: a signal that lands while it is being created, while finish()
+  // renames it or discard() removes it is acted on as soon as that call
+  // returns.
   Handle createTemporary(const char* name, const Existing& existing, char* path, int* error);
 
  private:
@@ -86,6 +89,11 @@ class Directory {
   // draws each value from the system).
   bool seeded = false;
   std::uint64_t randomState = 0;
+  // POSIX: the effective user and the umask, asked at the first existing
+  // file (a write permission and a kept mode depend on them).
+  bool userKnown = false;
+  unsigned user = 0;
+  unsigned umaskBits = 0;
 };
 
 // Writes all `length` bytes; false with *error set.
@@ -98,7 +106,8 @@ enum class FinishStep {
   kReplace,   // the temporary could not be renamed over the name
 };
 
-// Gives the temporary the old file's permission bits where it keeps them,
+// Gives the temporary the old file's permission bits where it keeps them
+// and has not got them yet (fchmod only then),
 // closes it and renames it over `name`. The handle is closed whatever the
 // result. False with *error and *failed set; the temporary is then still
 // there, for discard(kNoHandle, path).

@@ -145,7 +145,7 @@ void installSignalHandling() {
   SetConsoleCtrlHandler(removeTemporary, TRUE);
 }
 
-bool Directory::inspect(const char* name, Existing* existing, int* error) const {
+bool Directory::inspect(const char* name, Existing* existing, int* error) {
   *existing = Existing{};
   const std::wstring wide = widen(name);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
