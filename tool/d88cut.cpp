@@ -14,6 +14,7 @@
 #include "recognition.h"
 #include "report.h"
 #include "shell_word.h"
+#include "user_language.h"
 #include "version.h"
 
 D88Image image;
@@ -219,6 +220,7 @@ int runD88cut(int argc, char* argv[]) {
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut";
   const Options options = parseOptions(argc, argv);
   setUpConsole(options.encoding);
+  setLanguage(options.language.value_or(userLanguage()));
   switch (options.action) {
     case Options::Action::kUsageError:
       tell(kUsageMessage, program);

@@ -15,13 +15,14 @@
 namespace {
 
 // The values of the long options that have no short form.
-enum : int { kDiskOption = 256, kEncodingOption };
+enum : int { kDiskOption = 256, kEncodingOption, kLanguageOption };
 
 const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'C'},
     {"disk", required_argument, nullptr, kDiskOption},
     {"encoding", required_argument, nullptr, kEncodingOption},
     {"help", no_argument, nullptr, 'h'},
+    {"language", required_argument, nullptr, kLanguageOption},
     {"list", no_argument, nullptr, 'l'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -87,6 +88,29 @@ bool encodingNamed(const char* name, Encoding* encoding) {
   }
   if (plain == "shift_jis" || plain == "sjis" || plain == "cp932") {
     *encoding = Encoding::kShiftJis;
+    return true;
+  }
+  return false;
+}
+
+// Whether `text` is `lower` (lower-case ASCII) in any case of its ASCII
+// letters, whatever the locale.
+bool isAsciiWord(const char* text, const char* lower) {
+  for (;; ++text, ++lower) {
+    const char c = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text - 'A' + 'a') : *text;
+    if (c != *lower) return false;
+    if (c == '\0') return true;
+  }
+}
+
+// "ja" or "en", in any case.
+bool languageNamed(const char* name, Language* language) {
+  if (isAsciiWord(name, "ja")) {
+    *language = Language::kJapanese;
+    return true;
+  }
+  if (isAsciiWord(name, "en")) {
+    *language = Language::kEnglish;
     return true;
   }
   return false;
@@ -173,6 +197,15 @@ Options parseOptions(int argc, char* argv[]) {
           return options;
         }
         break;
+      case kLanguageOption: {
+        Language language = Language::kJapanese;
+        if (!languageNamed(optarg, &language)) {
+          setError(&options, kInvalidArgumentMessage, optarg, "--language");
+          return options;
+        }
+        options.language = language;
+        break;
+      }
       default:  // '?' or ':'
         optionError(&options, result, argv[optind - 1]);
         return options;

@@ -6,10 +6,12 @@
 #ifndef D88CUT_TOOL_OPTIONS_H
 #define D88CUT_TOOL_OPTIONS_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console.h"
+#include "language.h"
 #include "text.h"
 
 struct Options {
@@ -18,6 +20,7 @@ struct Options {
   const char* directory = nullptr;  // -C DIR: write the files there
   int disk = 0;                     // --disk N: look at disk N (from 1) only; 0 if not given
   Encoding encoding = Encoding::kLocale;
+  std::optional<Language> language;  // --language: the messages' language, over the user's
   std::vector<const char*> images;
   // kOptionError: the message that gives the reason, one of three shapes:
   // the program's name; then errorArgument; then errorOption too.

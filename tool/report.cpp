@@ -10,6 +10,7 @@
 
 namespace {
 
+Language language = Language::kJapanese;
 int failureCount = 0;
 // The first error met writing standard output, 0 if none.
 int outputErrno = 0;
@@ -24,6 +25,14 @@ void noteOutputError() {
   }
 }
 
+// The text to write in the run's language.
+Text inLanguage(const Text& text) {
+  if (language == Language::kEnglish && text.english != nullptr) {
+    return Text{text.english, text.english, text.english};
+  }
+  return text;
+}
+
 void flushOutput() {
   errno = 0;
   if (std::fflush(stdout) != 0) {
@@ -33,7 +42,7 @@ void flushOutput() {
 
 void vtell(const Text& text, std::va_list arguments) {
   flushOutput();
-  if (!writeText(stderr, text, arguments)) {
+  if (!writeText(stderr, inLanguage(text), arguments)) {
     errorStreamFailed = true;
   }
 }
@@ -47,7 +56,7 @@ void sayText(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list arguments;
   va_start(arguments, text);
   errno = 0;
-  if (!writeText(stdout, text, arguments)) {
+  if (!writeText(stdout, inLanguage(text), arguments)) {
     noteOutputError();
   }
   va_end(arguments);
@@ -69,6 +78,8 @@ void failText(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
 }
 
 }  // namespace report_internal
+
+void setLanguage(Language spoken) { language = spoken; }
 
 int failures() { return failureCount + (errorStreamFailed ? 1 : 0); }
 

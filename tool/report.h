@@ -4,6 +4,7 @@
 #ifndef D88CUT_TOOL_REPORT_H
 #define D88CUT_TOOL_REPORT_H
 
+#include "language.h"
 #include "text.h"
 
 namespace report_internal {
@@ -42,6 +43,11 @@ void fail(const Message<Args...>& message,
           typename report_internal::Argument<Args>::Type... arguments) {
   report_internal::failText(message.text, arguments...);
 }
+
+// The language of the texts written from now on: in English a message's
+// English form (ASCII, so one for every encoding), where the table gives
+// one, else its one text (ASCII: a command line's words, "cutting ...").
+void setLanguage(Language language);
 
 // The failures so far; a failed write to standard error counts as one.
 int failures();
