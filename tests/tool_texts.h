@@ -1,7 +1,8 @@
 // The texts the tests expect of the tool, as the Shift_JIS bytes it writes
 // in the C locale (written out here, apart from the tool's own table, so
 // that a changed message fails a test). The one place the tests take them
-// from; utf8Text() gives what a UTF-8 locale gets instead.
+// from; utf8Text() gives what a UTF-8 locale gets instead, and namespace
+// english the English forms (ASCII: the same bytes in either encoding).
 #ifndef D88CUT_TESTS_TOOL_TEXTS_H
 #define D88CUT_TESTS_TOOL_TEXTS_H
 
@@ -225,6 +226,72 @@ inline std::string imageChangedText(const std::string& image, int disk) {
          "\x82\xcc\x83\x77\x83\x62\x83\x5f\x82\xaa\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x29"
          "\x2e\n";
 }
+
+// The English forms of the texts above, under the same names.
+namespace english {
+
+inline std::string recognisedText(char letter) {
+  return std::string("DISK ") + letter + " recognised.\n";
+}
+inline std::string shortRunText(const std::string& name, int got, int length) {
+  return name + ": " + std::to_string(got) + " / " + std::to_string(length) +
+         " bytes came from the disk (the rest filled with zeros).\n";
+}
+inline std::string imageReadErrorText(const std::string& image, const std::string& reason) {
+  return image + ": the image could not be read (" + reason + ").\n";
+}
+inline std::string imageIsOutputText(const std::string& name) {
+  return name + ": is the image being read; not replaced.\n";
+}
+inline std::string createErrorText(const std::string& name, const std::string& reason) {
+  return name + ": cannot be created (" + reason + ").\n";
+}
+inline std::string writeErrorText(const std::string& name, const std::string& reason) {
+  return name + ": cannot be written (" + reason + ").\n";
+}
+inline std::string stdoutErrorText(const std::string& reason) {
+  return "Standard output cannot be written (" + reason + ").\n";
+}
+inline std::string notFoundText(const std::string& image, int disks) {
+  return image + ": none of DISK A, B, C was found (" + std::to_string(disks) +
+         " disks examined).\nd88cut --list " + image + " shows what each disk holds.\n";
+}
+inline std::string firstSectorMissingText(const std::string& name) {
+  return name + ": not created: its first sector is missing.\n";
+}
+inline std::string openErrorText(const std::string& image, const std::string& reason) {
+  return "The file cannot be opened.\n" + image + ": " + reason + "\n";
+}
+inline std::string directoryCreateErrorText(const std::string& dir, const std::string& reason) {
+  return dir + ": the output directory cannot be made (" + reason + ").\n";
+}
+inline std::string directoryEnterErrorText(const std::string& dir, const std::string& reason) {
+  return dir + ": the output directory cannot be entered (" + reason + ").\n";
+}
+inline std::string summaryText(int complete, int shortRun, int notCreated, int failed) {
+  const auto n = [](int count) { return std::to_string(count); };
+  return n(complete + shortRun + notCreated + failed) + " files, " + n(complete + shortRun) +
+         " written (" + n(complete) + " complete, " + n(shortRun) + " short, " + n(notCreated) +
+         " not created, " + n(failed) + " failed).\n";
+}
+inline std::string noSuchDiskText(const std::string& image, int disk, int disks) {
+  return image + ": there is no disk " + std::to_string(disk) + " (the file holds " +
+         std::to_string(disks) + ").\n";
+}
+inline std::string notASetDiskText(const std::string& image, int disk) {
+  return image + ": disk " + std::to_string(disk) + " is none of DISK A, B, C.\n";
+}
+inline std::string markedSectorsText(const std::string& name, int count,
+                                     const std::string& reason) {
+  return name + ": " + std::to_string(count) + " sectors the image records as faulty (" + reason +
+         "); written as the image holds them.\n";
+}
+inline std::string imageChangedText(const std::string& image, int disk) {
+  return image + ": the image file changed while being read (disk " + std::to_string(disk) +
+         "'s header cannot be read).\n";
+}
+
+}  // namespace english
 
 }  // namespace d88
 

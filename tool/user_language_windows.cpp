@@ -6,5 +6,5 @@
 
 Language userLanguage() {
   return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::kJapanese
-                                                                     : Language::kEnglish;
+                                                                    : Language::kEnglish;
 }
