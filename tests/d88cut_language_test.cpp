@@ -158,7 +158,9 @@ TEST(Language, TheOptionWinsOverTheUsersLanguage) {
   for (const Case& c : cases) {
     std::string what;
     for (const std::string& o : c.options) what += o + " ";
-    for (const auto& [name, value] : c.environment) what += name + "=" + value + " ";
+    for (const auto& [name, value] : c.environment) {
+      what.append(name).append("=").append(value).append(" ");
+    }
     SCOPED_TRACE(what);
     Workspace s;
     std::vector<std::string> cut = c.options;

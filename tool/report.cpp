@@ -10,7 +10,7 @@
 
 namespace {
 
-Language language = Language::kJapanese;
+Language spokenLanguage = Language::kJapanese;
 int failureCount = 0;
 // The first error met writing standard output, 0 if none.
 int outputErrno = 0;
@@ -27,7 +27,7 @@ void noteOutputError() {
 
 // The text to write in the run's language.
 Text inLanguage(const Text& text) {
-  if (language == Language::kEnglish && text.english != nullptr) {
+  if (spokenLanguage == Language::kEnglish && text.english != nullptr) {
     return Text{text.english, text.english, text.english};
   }
   return text;
@@ -79,7 +79,7 @@ void failText(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
 
 }  // namespace report_internal
 
-void setLanguage(Language spoken) { language = spoken; }
+void setLanguage(Language language) { spokenLanguage = language; }
 
 int failures() { return failureCount + (errorStreamFailed ? 1 : 0); }
 
