@@ -63,6 +63,29 @@ else()
   endif()
 endif()
 
+# The web page, one self-contained file the wasm preset builds
+# (build/wasm/web/index.html), shipped as d88cut.html: beside d88cut.exe in
+# the zip, in share/d88cut/ in the .tar.gz and the .deb. A package built
+# without it leaves the page out.
+set(D88CUT_PAGE "" CACHE FILEPATH
+    "The built web page (build/wasm/web/index.html) the packages ship as d88cut.html; empty: none")
+if(D88CUT_PAGE)
+  if(NOT EXISTS "${D88CUT_PAGE}")
+    message(FATAL_ERROR "D88CUT_PAGE is ${D88CUT_PAGE}, which does not exist: "
+                        "build the page first (cmake --workflow --preset wasm)")
+  endif()
+  if(WIN32)
+    set(page_destination .)
+  else()
+    set(page_destination ${CMAKE_INSTALL_DATADIR}/d88cut)
+  endif()
+  install(FILES ${D88CUT_PAGE} DESTINATION ${page_destination} RENAME d88cut.html COMPONENT tool)
+  message(STATUS "The packages hold the web page ${D88CUT_PAGE} as d88cut.html")
+else()
+  message(STATUS "The packages leave the web page out: D88CUT_PAGE is not set "
+                 "(build it with the wasm preset, then -DD88CUT_PAGE=build/wasm/web/index.html)")
+endif()
+
 # The reader as a library.
 set(d88image_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/d88image)
 install(TARGETS d88image EXPORT d88imageTargets

@@ -1,46 +1,228 @@
-/* The floor for the DISK B job: reads the same bytes as d88cut (the disk
- * header, the label, every catalogue sector) with pread at offsets known in
- * advance, and writes the same 23 files. What d88cut does beyond this is its
- * overhead. Built with FLOOR_SAFE_REPLACE, it writes each file as d88cut
- * does, under a temporary name it creates exclusively and renames over the
- * old one. */
+/* The tightest floor for the DISK B cut: what no implementation of the job
+ * can do without, with the tool's write semantics kept. It reads the disk
+ * header and label in one pread and each catalogue file in one pread that
+ * spans its sectors, at offsets known in advance (floor_plan.h, made by
+ * make_floor_plan from the image), checks the label, and writes the 23
+ * files as d88cut does:
+ *   - each under a temporary name nobody can predict ("NAME.d88cut-" and
+ *     8 random characters), created exclusively (O_EXCL, O_NOFOLLOW), then
+ *     renamed over the final name;
+ *   - a new file gets 0666 less the umask; one that replaces a regular file
+ *     gets that file's permission bits (never set-ID or sticky bits); a
+ *     directory, the image itself or a file the user may not write is
+ *     refused;
+ *   - SIGINT, SIGTERM and SIGHUP remove the temporary being written and end
+ *     the program as the signal would (one not ignored at the start);
+ *     SIGPIPE and SIGXFSZ are ignored.
+ * Every step costs as few system calls as it can: one lstat a file tells
+ * existence, type, identity and mode; writability is decided from that
+ * lstat unless only the kernel can tell (faccessat then); the signal
+ * handler only records the signal, the loop acts on it between calls; the
+ * sectors go out in one writev. What d88cut does beyond this is its
+ * overhead.
+ * Built with FLOOR_BARE (floor_bare), it looks at no old file: no lstat, so
+ * no kept permission bits and no refusal of a directory, of the image or of
+ * an unwritable file; the exclusive temporary and the rename stay. That is
+ * below what the tool must do, and shows what the lstat costs. */
+#define _DEFAULT_SOURCE
+#include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "floor_plan.h"
 
-int main(int argc, char* argv[]) {
-  static unsigned char header[688];
-  static unsigned char buffer[PLAN_MAX_SECTORS * 256];
-  if (argc != 2) return 1;
-  int image = open(argv[1], O_RDONLY);
-  if (image < 0) return 1;
-  if (pread(image, header, sizeof header, 0) != (ssize_t)sizeof header) return 1;
-  if (pread(image, buffer, 19, PLAN_LABEL_OFFSET) != 19) return 1;
-  fputs("DISK B\n", stdout);
-  for (int f = 0; f < PLAN_FILES; ++f) {
-    for (int s = 0; s < kPlan[f].count; ++s) {
-      if (pread(image, buffer + 256 * s, 256, kPlan[f].sectors[s]) != 256) return 1;
+#define SECTOR 256
+#define HEAD_MAX 4096
+
+static volatile sig_atomic_t pendingSignal = 0;
+
+static void recordSignal(int signalNumber) { pendingSignal = signalNumber; }
+
+/* Removes the temporary (if any) and ends as the recorded signal would. */
+static void dieOfPendingSignal(const char* temporary) {
+  if (temporary != NULL) unlink(temporary);
+  signal(pendingSignal, SIG_DFL);
+  raise(pendingSignal);
+  _exit(128 + pendingSignal);
+}
+
+static void installSignalHandling(void) {
+  static const int cleanup[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = recordSignal;
+  sigemptyset(&action.sa_mask);
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  for (size_t i = 0; i < sizeof cleanup / sizeof cleanup[0]; ++i) {
+    struct sigaction old;
+    /* Set and asked in one call; a signal ignored at the start is given
+     * back its SIG_IGN (a second call only then). */
+    if (sigaction(cleanup[i], &action, &old) == 0 && old.sa_handler == SIG_IGN) {
+      sigaction(cleanup[i], &old, NULL);
     }
-    printf("cutting ... %s\n", kPlan[f].name);
-#ifdef FLOOR_SAFE_REPLACE
-    char name[64];
-    snprintf(name, sizeof name, "%s.tmp", kPlan[f].name);
-#else
-    const char* name = kPlan[f].name;
-#endif
-#ifdef FLOOR_SAFE_REPLACE
-    int out = open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
-#else
-    int out = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-#endif
-    if (out < 0) return 1;
-    ssize_t length = 256 * kPlan[f].count;
-    if (write(out, buffer, (size_t)length) != length || close(out) != 0) return 1;
-#ifdef FLOOR_SAFE_REPLACE
-    if (rename(name, kPlan[f].name) != 0) return 1;
-#endif
   }
+}
+
+/* splitmix64, seeded once from the system's entropy. */
+static uint64_t nextRandom(void) {
+  static uint64_t state;
+  static int seeded;
+  if (!seeded) {
+    if (getentropy(&state, sizeof state) != 0) {
+      state = (uint64_t)time(NULL) ^ ((uint64_t)getpid() << 32);
+    }
+    seeded = 1;
+  }
+  state += 0x9E3779B97F4A7C15ULL;
+  uint64_t z = state;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+/* NAME.d88cut-XXXXXXXX into `path` (64 bytes; catalogue names are short). */
+static void temporaryName(const char* name, char* path) {
+  static const char alphabet[] = "0123456789abcdefghijklmnopqrstuv";
+  static const char infix[] = ".d88cut-";
+  size_t length = strlen(name);
+  memcpy(path, name, length);
+  memcpy(path + length, infix, sizeof infix - 1);
+  length += sizeof infix - 1;
+  uint64_t random = nextRandom();
+  for (int i = 0; i < 8; ++i, random >>= 5) path[length + i] = alphabet[random & 31U];
+  path[length + 8] = '\0';
+}
+
+#ifndef FLOOR_BARE
+/* Whether the effective user may write the file `info` describes, decided
+ * from its mode where that is the whole answer: root may, and an owner
+ * whose write bit is set. Otherwise the kernel decides (groups, ACLs). */
+static int mayWrite(const char* name, const struct stat* info) {
+  static uid_t user;
+  static int userKnown;
+  if (!userKnown) {
+    user = geteuid();
+    userKnown = 1;
+  }
+  if (user == 0) return 1;
+  if (info->st_uid == user && (info->st_mode & S_IWUSR)) return 1;
+  return faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0;
+}
+#endif
+
+/* Writes all the iovecs, resuming after a short write. */
+static int writeAllVectors(int fd, struct iovec* vector, int count) {
+  while (count > 0) {
+    ssize_t wrote = writev(fd, vector, count);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return 0;
+    }
+    while (count > 0 && (size_t)wrote >= vector->iov_len) {
+      wrote -= (ssize_t)vector->iov_len;
+      ++vector;
+      --count;
+    }
+    if (count > 0) {
+      vector->iov_base = (char*)vector->iov_base + wrote;
+      vector->iov_len -= (size_t)wrote;
+    }
+  }
+  return 1;
+}
+
+int main(int argc, char* argv[]) {
+  static unsigned char head[HEAD_MAX];
+  static unsigned char span[PLAN_MAX_SPAN];
+  if (argc != 2) return 1;
+  installSignalHandling();
+  const int image = open(argv[1], O_RDONLY | O_CLOEXEC);
+  if (image < 0) return 1;
+  struct stat imageInfo;
+  if (fstat(image, &imageInfo) != 0) return 1;
+
+  /* The disk header and the label sector, adjacent in any usual image. */
+  const long headLength = PLAN_LABEL_OFFSET + 1 + PLAN_LABEL_LENGTH;
+  if (headLength > HEAD_MAX) return 1;
+  if (pread(image, head, (size_t)headLength, PLAN_DISK_OFFSET) != headLength) return 1;
+  if (memcmp(head + PLAN_LABEL_OFFSET + 1, PLAN_LABEL, PLAN_LABEL_LENGTH) != 0) return 1;
+  fputs("DISK B\n", stdout);
+
+  mode_t umaskBits = 0;
+  int umaskKnown = 0;
+  for (int f = 0; f < PLAN_FILES; ++f) {
+    const char* name = kPlan[f].name;
+    if (pread(image, span, (size_t)kPlan[f].span, kPlan[f].first) != kPlan[f].span) return 1;
+
+    mode_t mode = 0666;
+    int keepMode = 0;
+#ifndef FLOOR_BARE
+    struct stat old;
+    if (lstat(name, &old) == 0) {
+      if (S_ISDIR(old.st_mode)) return 1;
+      if (old.st_dev == imageInfo.st_dev && old.st_ino == imageInfo.st_ino) return 1;
+      if (S_ISREG(old.st_mode)) {
+        if (!mayWrite(name, &old)) return 1;
+        mode = old.st_mode & 0777;
+        keepMode = 1;
+      }
+    } else if (errno != ENOENT) {
+      return 1;
+    }
+#endif
+
+    char temporary[64];
+    int out = -1;
+    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+      temporaryName(name, temporary);
+      /* Created with the old file's own bits: never more open than that. */
+      out = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      if (out < 0 && errno != EEXIST) return 1;
+    }
+    if (out < 0) return 1;
+    if (pendingSignal) dieOfPendingSignal(temporary);
+
+    if (keepMode) {
+      /* The umask may have taken bits the old file had; only then fchmod. */
+      if (!umaskKnown) {
+        umaskBits = umask(0);
+        umask(umaskBits);
+        umaskKnown = 1;
+      }
+      if ((mode & umaskBits) != 0 && fchmod(out, mode) != 0) {
+        close(out);
+        unlink(temporary);
+        return 1;
+      }
+    }
+
+    struct iovec vector[PLAN_MAX_SECTORS];
+    for (int s = 0; s < kPlan[f].count; ++s) {
+      vector[s].iov_base = span + kPlan[f].sectors[s];
+      vector[s].iov_len = SECTOR;
+    }
+    const int written = writeAllVectors(out, vector, kPlan[f].count);
+    if (close(out) != 0 || !written) {
+      unlink(temporary);
+      return 1;
+    }
+    if (pendingSignal) dieOfPendingSignal(temporary);
+    if (rename(temporary, name) != 0) {
+      unlink(temporary);
+      return 1;
+    }
+    if (pendingSignal) dieOfPendingSignal(NULL);
+    printf("cutting ... %s\n", name);
+  }
+  if (pendingSignal) dieOfPendingSignal(NULL);
   return close(image) == 0 ? 0 : 1;
 }

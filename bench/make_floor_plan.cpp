@@ -1,7 +1,9 @@
-// Writes the floor program's plan for an image: the file offset of every
-// byte range the DISK B job reads (the disk header, the label bytes and each
-// catalogue sector's data), as a C header. The catalogue comes from the
-// tool's own tables and the offsets from walking the image's records.
+// Writes the floor program's plan for an image, as a C header: for the
+// image's last disk (the DISK B of the bench images), where its header and
+// label are and, for each catalogue file, the one byte range that spans its
+// sectors and where in that range each sector's data starts. The catalogue
+// comes from the tool's own tables, the offsets from walking the image's
+// disk headers and sector records.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,7 @@
 #include <d88image/d88_image.h>
 
 #include "catalogue.h"
+#include "labels.h"
 
 namespace {
 
@@ -18,39 +21,52 @@ using d88image::D88Image;
 using d88image::readLe16;
 using d88image::readLe32;
 
-std::vector<unsigned char> image;
+// The floor's buffer and sector table are sized from these.
+constexpr int kMaxSectors = 12;
+constexpr long kMaxSpan = 65536;
 
-// The file offset of the data of sector (c, h, r, n) in track `track` of the
-// first disk, or -1.
-long sectorData(int track, int c, int h, int r, int n) {
-  const long trackStart =
-      readLe32(image.data() + D88Image::kTrackTableOffset + static_cast<std::ptrdiff_t>(4) * track);
-  if (trackStart <= 0) return -1;
-  long at = trackStart;
-  for (;;) {
-    if (at + D88Image::kSectorHeaderSize > static_cast<long>(image.size())) return -1;
-    const unsigned char* header = image.data() + at;
-    const long sectors = readLe16(header + D88Image::kSectorCountOffset);
-    const long size = readLe16(header + D88Image::kDataSizeOffset);
-    if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
-      return at + D88Image::kSectorHeaderSize;
+struct Disk {
+  const std::vector<unsigned char>& image;
+  long start;  // file offset of the disk header
+
+  // The file offset of the data of sector (c, h, r, n) in track `track`, or -1.
+  long sectorData(int track, int c, int h, int r, int n) const {
+    const long tableEntry =
+        start + D88Image::kTrackTableOffset + static_cast<std::ptrdiff_t>(4) * track;
+    const long trackStart = readLe32(image.data() + tableEntry);
+    if (trackStart <= 0) return -1;
+    long at = start + trackStart;
+    for (;;) {
+      if (at + D88Image::kSectorHeaderSize > static_cast<long>(image.size())) return -1;
+      const unsigned char* header = image.data() + at;
+      const long sectors = readLe16(header + D88Image::kSectorCountOffset);
+      const long size = readLe16(header + D88Image::kDataSizeOffset);
+      if (header[D88Image::kCylinderOffset] == c && header[D88Image::kHeadOffset] == h &&
+          header[D88Image::kRecordOffset] == r && header[D88Image::kSizeCodeOffset] == n) {
+        return at + D88Image::kSectorHeaderSize;
+      }
+      at += D88Image::kSectorHeaderSize + size;
+      if (sectors == 0 || at >= static_cast<long>(image.size())) return -1;
     }
-    at += D88Image::kSectorHeaderSize + size;
-    if (sectors == 0 || at >= static_cast<long>(image.size())) return -1;
   }
-}
+};
 
 struct PlannedFile {
   std::string name;
-  std::vector<long> sectors;
+  std::vector<long> sectors;  // file offsets of each sector's data, in file order
 };
 
 // Follows a run as the reader does: R 1 to 16, then the next track index on
 // the other head.
-PlannedFile plan(const std::string& name, int track, int c, int h, int r, int length) {
-  PlannedFile file{name, {}};
-  for (int done = 0; done < length; done += 256) {
-    file.sectors.push_back(sectorData(track, c, h, r, kCatalogueSizeCode));
+PlannedFile plan(const Disk& disk, const NamedCut& cut) {
+  PlannedFile file{cut.name, {}};
+  if (cut.length % 256 != 0) return file;  // no whole sectors: refused below
+  int track = cut.track;
+  int c = cut.c;
+  int h = cut.h;
+  int r = cut.r;
+  for (int done = 0; done < cut.length; done += 256) {
+    file.sectors.push_back(disk.sectorData(track, c, h, r, kCatalogueSizeCode));
     if (r == kCatalogueLastSector) {
       ++track;
       c += h;
@@ -63,6 +79,19 @@ PlannedFile plan(const std::string& name, int track, int c, int h, int r, int le
   return file;
 }
 
+// The file offset of the image's last disk, or -1.
+long lastDisk(const std::vector<unsigned char>& image) {
+  long start = 0;
+  for (;;) {
+    if (start + D88Image::kDiskHeaderSize > static_cast<long>(image.size())) return -1;
+    const long size = readLe32(image.data() + start + D88Image::kDiskSizeOffset);
+    if (size < D88Image::kDiskHeaderSize || start + size >= static_cast<long>(image.size())) {
+      return start;
+    }
+    start += size;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -71,28 +100,43 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   std::ifstream in(argv[1], std::ios::binary);
-  image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (image.size() < static_cast<std::size_t>(D88Image::kDiskHeaderSize)) return 1;
+  const std::vector<unsigned char> image{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+  const Disk disk{image, lastDisk(image)};
+  if (disk.start < 0) return 1;
+  const long label = disk.sectorData(0, 0, 0, 1, kCatalogueSizeCode);
+  if (label < 0) return 1;
 
   std::vector<PlannedFile> files;
-  forEachCatalogueFile(CatalogueDisk::kDiskB, [&files](const NamedCut& cut) {
-    files.push_back(plan(cut.name, cut.track, cut.c, cut.h, cut.r, cut.length));
-  });
+  forEachCatalogueFile(CatalogueDisk::kDiskB,
+                       [&](const NamedCut& cut) { files.push_back(plan(disk, cut)); });
 
   std::FILE* out = std::fopen(argv[2], "w");
   if (out == nullptr) return 1;
   std::fprintf(out, "/* Generated by make_floor_plan from %s. */\n", argv[1]);
-  std::fprintf(out, "#define PLAN_LABEL_OFFSET %ldL\n", sectorData(0, 0, 0, 1, 1));
-  std::fprintf(out, "#define PLAN_FILES %zu\n#define PLAN_MAX_SECTORS 12\n", files.size());
+  std::fprintf(out, "#define PLAN_DISK_OFFSET %ldL\n", disk.start);
+  std::fprintf(out, "#define PLAN_LABEL_OFFSET %ldL\n", label - disk.start);
+  std::fprintf(out, "#define PLAN_LABEL \"%s\"\n#define PLAN_LABEL_LENGTH %d\n", kToolDiskLabel,
+               kLabelLength);
+  std::fprintf(out, "#define PLAN_FILES %zu\n#define PLAN_MAX_SECTORS %d\n", files.size(),
+               kMaxSectors);
+  std::fprintf(out, "#define PLAN_MAX_SPAN %ldL\n", kMaxSpan);
   std::fprintf(out,
-               "static const struct { const char* name; int count; long sectors[12]; } "
-               "kPlan[PLAN_FILES] = {\n");
+               "static const struct {\n  const char* name;\n  long first, span;\n  int count;\n"
+               "  long sectors[PLAN_MAX_SECTORS];\n} kPlan[PLAN_FILES] = {\n");
   for (const PlannedFile& f : files) {
-    std::fprintf(out, "  {\"%s\", %zu, {", f.name.c_str(), f.sectors.size());
+    if (f.sectors.empty() || f.sectors.size() > static_cast<std::size_t>(kMaxSectors)) return 1;
+    long first = f.sectors.front();
+    long end = 0;
     for (const long s : f.sectors) {
       if (s < 0) return 1;
-      std::fprintf(out, "%ld, ", s);
+      first = s < first ? s : first;
+      end = s + 256 > end ? s + 256 : end;
     }
+    if (end - first > kMaxSpan) return 1;
+    std::fprintf(out, "  {\"%s\", %ldL, %ldL, %zu, {", f.name.c_str(), first, end - first,
+                 f.sectors.size());
+    for (const long s : f.sectors) std::fprintf(out, "%ldL, ", s - first);
     std::fprintf(out, "}},\n");
   }
   std::fprintf(out, "};\n");

@@ -214,7 +214,8 @@ TEST(Language, EveryMessageHasItsEnglishForm) {
     SCOPED_TRACE("no disk of the set, --disk");
     d88::ScratchDir dir;
     dir.put("plain.d88", d88::formattedDisk(1, 2).build());
-    expectEnglish(dir.path(), {"plain.d88"}, 0, d88::english::notFoundText("plain.d88", 1));
+    expectEnglish(dir.path(), {"plain.d88"}, 0,
+                  d88::english::notFoundText("plain.d88", 1, d88::toolPath()));
     expectEnglish(dir.path(), {"--disk=1", "plain.d88"}, 1,
                   d88::english::notASetDiskText("plain.d88", 1));
     expectEnglish(dir.path(), {"--disk=3", "plain.d88"}, 1,
@@ -227,6 +228,13 @@ TEST(Language, EveryMessageHasItsEnglishForm) {
                   d88::english::directoryCreateErrorText(missingParent, std::strerror(ENOENT)));
     expectEnglish(dir.path(), {"-C", "afile", "plain.d88"}, 1,
                   d88::english::directoryEnterErrorText("afile", std::strerror(ENOTDIR)));
+  }
+  {
+    SCOPED_TRACE("--disk past the 64 disks read");
+    d88::ScratchDir dir;
+    dir.put("66.d88", d88::concat(std::vector<Bytes>(66, d88::formattedDisk(1, 2).build())));
+    expectEnglish(dir.path(), {"--disk=65", "66.d88"}, 1,
+                  d88::english::pastDiskLimitText("66.d88", 65));
   }
   {
     SCOPED_TRACE("a damaged DISK B");
@@ -280,18 +288,28 @@ TEST(Language, EveryMessageHasItsEnglishForm) {
     }
   }
   if (d88::onPath("strace")) {
-    SCOPED_TRACE("an image that changed while read");
+    SCOPED_TRACE("faults strace injects");
     Workspace s;
-    // Every read of a header after the scan's two gives nothing.
     d88::RunOptions options;
     options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // no leak check under ptrace
-    const d88::RunResult r = d88::runProgram(
+    // Every read of a header after the scan's two gives nothing.
+    const d88::RunResult changed = d88::runProgram(
         s.work, "strace",
         {"-o", "/dev/null", "-P", s.image, "-e", "trace=pread64", "-e",
          "inject=pread64:retval=0:when=3+", d88::toolPath(), "--language=en", "--list", s.image},
         options);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, d88::english::imageChangedText(s.image, 1));
+    EXPECT_EQ(changed.status, 1);
+    EXPECT_EQ(changed.err, d88::english::imageChangedText(s.image, 1));
+    // The permission bits of a file already there cannot be given to the new one.
+    d88::writeFile(s.work / "MA000", Bytes{'o', 'l', 'd'});
+    const d88::RunResult kept = d88::runProgram(
+        s.work, "strace",
+        {"-o", "/dev/null", "-e", "trace=fchmod", "-e", "inject=fchmod:error=EPERM",
+         d88::toolPath(), "--language=en", s.image},
+        options);
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.err, d88::english::keepModeErrorText("MA000", std::strerror(EPERM)) +
+                            d88::english::summaryText(22, 0, 0, 1));
   }
 #endif
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,92 @@ Bytes overTheBound() {
     bytes[at + 15] = static_cast<std::uint8_t>((kSpacing - 16) >> 8);
   }
   return bytes;
+}
+
+// A disk of `records` sector headers 20,481 bytes apart on track 0 (every
+// table entry points at it), each with 65,535 sectors so that no count ends
+// the walk: its recognition alone costs the reads a seek per record.
+// Written sparse at `at` of `out`: only the headers are bytes of the file.
+void put(std::fstream& out, std::int64_t at, const Bytes& bytes) {
+  out.seekp(at);
+  out.write(static_cast<const char*>(static_cast<const void*>(bytes.data())),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::int64_t putCostlyDisk(std::fstream& out, std::int64_t at, std::size_t records) {
+  constexpr std::size_t kSpacing = 20481;
+  Bytes header(0x2B0, 0);
+  const std::size_t size = 0x2B0 + kSpacing * records;
+  for (int track = 0; track < 164; ++track) putLe32(header, 0x20 + 4 * track, 0x2B0);
+  putLe32(header, 0x1C, static_cast<std::uint32_t>(size));
+  put(out, at, header);
+  Bytes record(16, 0);
+  record[4] = record[5] = 0xFF;
+  record[14] = static_cast<std::uint8_t>((kSpacing - 16) & 0xFF);
+  record[15] = static_cast<std::uint8_t>((kSpacing - 16) >> 8);
+  for (std::size_t k = 0; k < records; ++k) {
+    put(out, at + static_cast<std::int64_t>(0x2B0 + k * kSpacing), record);
+  }
+  return at + static_cast<std::int64_t>(size);
+}
+
+// When the reads reach their bound before a disk of the set is found, the
+// cut says so, naming the disk it stopped at, counts only the disks before
+// it as examined and ends with status 1; --disk still reaches the disk
+// after them.
+TEST(ReadBound, TheCutSaysWhereTheBoundStoppedIt) {
+  d88::ScratchDir dir;
+  const std::string path = (dir.path() / "costly.d88").string();
+  constexpr int kCostly = 20;
+  {
+    std::fstream out(path, std::ios::out | std::ios::binary);
+    std::int64_t at = 0;
+    for (int i = 0; i < kCostly; ++i) at = putCostlyDisk(out, at, 4096);
+    const Bytes b = d88::demoDiskB().build();
+    put(out, at, b);
+    ASSERT_TRUE(out.good());
+  }
+  const d88::RunResult cut = d88::runTool(dir.path(), {path});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.out, "");
+  int stopped = 0;  // the disk the bound was met on: where the reader's costs put it
+  for (int k = 1; k <= kCostly; ++k) {
+    if (cut.err.rfind(d88::consoleText(d88::readBoundText(path, k)), 0) == 0) stopped = k;
+  }
+  ASSERT_GT(stopped, 1) << cut.err;
+  EXPECT_EQ(cut.err, d88::consoleText(d88::readBoundText(path, stopped) +
+                                      d88::notFoundText(path, stopped - 1, d88::toolPath())));
+  const d88::RunResult chosen =
+      d88::runTool(dir.path(), {"--disk", std::to_string(kCostly + 1), "-C", "out", path});
+  EXPECT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_EQ(chosen.out.rfind(d88::consoleText(d88::kDiskBText), 0), 0u);
+}
+
+// --disk N past the 64 disks read, in a file with more disk headers: the
+// message says so rather than that there is no such disk.
+TEST(DiskLimit, ADiskPastTheSixtyFourthIsNamedAsSuch) {
+  d88::ScratchDir dir;
+  const Bytes one = d88::formattedDisk(1, 2).build();
+  std::vector<Bytes> disks(66, one);
+  const std::string more = dir.put("66.d88", d88::concat(disks));
+  disks.resize(3);
+  const std::string three = dir.put("3.d88", d88::concat(disks));
+  const struct Case {
+    std::string path;
+    int disk;
+    std::string err;
+  } cases[] = {
+      {more, 66, d88::pastDiskLimitText(more, 66)},
+      {more, 65, d88::pastDiskLimitText(more, 65)},
+      {more, 64, d88::notASetDiskText(more, 64)},
+      {three, 4, d88::noSuchDiskText(three, 4, 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.disk);
+    const d88::RunResult r = d88::runTool(dir.path(), {"--disk", std::to_string(c.disk), c.path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, d88::consoleText(c.err));
+  }
 }
 
 TEST(ListNotes, EachOddityHasItsNoteAndASoundImageNone) {
@@ -184,6 +271,17 @@ TEST(MarkedSectors, AreNamedPerFileAndCutAsTheImageHoldsThem) {
       {"a status without a name", {{11, 4, 0x44, 0}}, 1, "status 0x44"},
       {"the first reason met wins a tie", {{10, 13, 0xF0, 0}, {11, 1, 0xB0, 0}}, 2, "no data mark"},
       {"a marked sector in no file (track 0 R 5)", {{0, 5, 0xB0, 0x10}}, 0, ""},
+      // Status 0x10 and the mark say the same: one reason, 4 against 3.
+      {"deleted data by status and by mark outvote a third reason",
+       {{10, 13, 0x10, 0},
+        {10, 14, 0x10, 0},
+        {11, 1, 0, 0x10},
+        {11, 2, 0, 0x10},
+        {11, 3, 0xB0, 0},
+        {11, 4, 0xB0, 0},
+        {11, 5, 0xB0, 0}},
+       7,
+       "deleted data"},
   };
   const std::vector<d88::ExpectedFile> files = d88::diskBFiles();
   for (const Case& c : cases) {
@@ -254,9 +352,9 @@ TEST(ChangedImage, AHeaderThatCannotBeReadAgainIsTold) {
   const d88::RunResult cut = underStrace({image});
   EXPECT_EQ(cut.status, 0);
   EXPECT_EQ(cut.out, "");
-  const std::string quoted = "'" + image + "'";  // as the hint gives it to the shell
-  EXPECT_EQ(cut.err, d88::imageChangedText(image, 1) +
-                         d88::notFoundText(quoted, 0).replace(0, quoted.size(), image));
+  // The cut's standard error escapes the path as well, and gives no hint:
+  // the escaped form would not paste.
+  EXPECT_EQ(cut.err, d88::imageChangedText(shown, 1) + d88::notFoundLineText(shown, 0));
 }
 #endif
 

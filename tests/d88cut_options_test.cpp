@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -288,6 +289,10 @@ TEST(Options, DiskNumberPicksTheDiskToCut) {
   const std::string image = dir.put("abc.d88", abc);
   const std::string plainB = dir.put(
       "plain-b.d88", d88::concat({d88::formattedDisk(1, 2).build(), d88::demoDiskB().build()}));
+  const std::string junk = dir.put("junk.d88", Bytes(100, 'x'));
+  // The -C directory is made only when there is a catalogue to cut: not for
+  // DISK A, nor for a file with no disk of the set, whichever way the disk
+  // is chosen.
   const struct Case {
     std::vector<std::string> args;
     int status;
@@ -313,6 +318,8 @@ TEST(Options, DiskNumberPicksTheDiskToCut) {
        d88::recognisedText('B') + cuttingLines(d88::diskBFiles()),
        "",
        d88::diskBFiles()},
+      {{"-C", "out", junk}, 0, "", d88::notFoundText(junk, 0, d88::toolPath()), {}},
+      {{"-C", "out", "--disk=1", junk}, 1, "", d88::noSuchDiskText(junk, 1, 0), {}},
   };
   for (const Case& c : cases) {
     std::string what;
@@ -322,12 +329,12 @@ TEST(Options, DiskNumberPicksTheDiskToCut) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, d88::consoleText(c.out));
     EXPECT_EQ(r.err, d88::consoleText(c.err));
-    if (c.status == 0) {
+    if (!c.files.empty()) {
       expectFiles(dir.path() / "out", c.files);
       EXPECT_EQ(entryCount(dir.path() / "out"), c.files.size());
       fs::remove_all(dir.path() / "out");
     }
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"abc.d88", "plain-b.d88"}));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"abc.d88", "junk.d88", "plain-b.d88"}));
   }
 }
 
@@ -494,3 +501,32 @@ TEST(List, TheDiskTheJobActsOnIsTheFirstOfTheSet) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+namespace {
+
+// Option values are matched in any case by ASCII rules, whatever the
+// locale: Turkish folds 'I' to a dotless i.
+TEST(Options, ValuesMatchInAnyCaseInEveryLocale) {
+  constexpr const char* kTurkish = "tr_TR.ISO-8859-9";
+  const char* was = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = was != nullptr ? was : "C";
+  const bool installed = std::setlocale(LC_CTYPE, kTurkish) != nullptr;
+  std::setlocale(LC_CTYPE, saved.c_str());
+  if (!installed) {
+    GTEST_SKIP() << kTurkish << " is not installed (localedef -i tr_TR -f ISO-8859-9)";
+  }
+  d88::ScratchDir dir;
+  d88::RunOptions options;
+  options.environment = {{"LC_ALL", kTurkish}};
+  for (const char* value : {"SHIFT_JIS", "SJIS", "Shift_JIS", "UTF-8", "utf-8", "CP932"}) {
+    SCOPED_TRACE(value);
+    const d88::RunResult r = d88::runProgram(
+        dir.path(), d88::toolPath(), {std::string("--encoding=") + value, "--version"}, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+}  // namespace
+#endif

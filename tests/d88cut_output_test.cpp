@@ -324,6 +324,28 @@ TEST(Output, NewFilesFollowTheUmaskAndReplacedOnesKeepOnlyTheirPermissionBits) {
   }
 }
 
+// The permission bits of the file already there cannot be given to the
+// new one (fchmod fails, as on a file system that keeps no modes): the file
+// is left as it was, the message says why, and no temporary stays.
+TEST(Output, PermissionBitsThatCannotBeKeptLeaveTheOldFile) {
+  if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
+  Workspace s;
+  const Bytes old = {'o', 'l', 'd'};
+  d88::writeFile((s.work / "MA000").string(), old);
+  d88::RunOptions options;
+  options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // no leak check under ptrace
+  const d88::RunResult run =
+      d88::runProgram(s.work, "strace",
+                      {"-o", "/dev/null", "-e", "trace=fchmod", "-e", "inject=fchmod:error=EPERM",
+                       d88::toolPath(), s.image},
+                      options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, d88::consoleText(d88::keepModeErrorText("MA000", std::strerror(EPERM)) +
+                                      d88::summaryText(22, 0, 0, 1)));
+  EXPECT_EQ(d88::readFile((s.work / "MA000").string()), old);
+  expectCut(s.work, false, false, {"MA000"});
+}
+
 // Another user plants a set-ID file at a catalogue name in a directory both
 // may write; root's run must not turn it into a set-ID file of root's.
 TEST(Output, ASetIdFilePlantedByAnotherUserBecomesAPlainFile) {

@@ -196,4 +196,57 @@ TEST(LargeImage, ADiskPastTwoGibibytesIsCutInFull) {
   EXPECT_EQ(expectOnlyCompleteFiles(work), 23);
 }
 
+#ifndef _WIN32
+// A disk whose every table entry points at one track of 65,535 records of no
+// data: walking it is cheap, holding its records is not.
+Bytes manyRecords() {
+  constexpr std::size_t kRecords = 65535;
+  Bytes bytes(0x2B0 + 16 * kRecords, 0);
+  const auto put32 = [&bytes](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  put32(0x1C, static_cast<std::uint32_t>(bytes.size()));
+  for (std::size_t track = 0; track < 164; ++track) put32(0x20 + 4 * track, 0x2B0);
+  for (std::size_t k = 0; k < kRecords; ++k) {
+    const std::size_t at = 0x2B0 + 16 * k;
+    bytes[at + 3] = 1;
+    bytes[at + 4] = bytes[at + 5] = 0xFF;
+  }
+  return bytes;
+}
+
+// Memory that runs out is a message and status 1, never an exception that
+// ends the tool (status 134): run under the smallest address-space limit
+// (ulimit -v) the tool starts in at all, where a track of 65,535 records
+// cannot be held.
+TEST(OutOfMemory, IsStatusOneAndAMessage) {
+  d88::ScratchDir dir;
+  const std::string image = dir.put("many.d88", manyRecords());
+  const auto underLimit = [&](long kib, const std::vector<std::string>& args) {
+    std::string command = "ulimit -v " + std::to_string(kib) + " && exec '" + d88::toolPath() + "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    return d88::runProgram(dir.path(), "sh", {"-c", command});
+  };
+  // The smallest limit, to 256 KiB, that --version runs under.
+  long low = 1024;
+  long high = 1024L * 1024;
+  if (underLimit(high, {"--version"}).status != 0) {
+    GTEST_SKIP() << "the tool does not start under a 1 GiB limit (a sanitizer build)";
+  }
+  while (high - low > 256) {
+    const long middle = (low + high) / 2;
+    (underLimit(middle, {"--version"}).status == 0 ? high : low) = middle;
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{image}, std::vector<std::string>{"--list", image}}) {
+    SCOPED_TRACE(args.front());
+    const d88::RunResult r = underLimit(high, args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    // Told as memory that ran out, or as a read of the image that failed.
+    EXPECT_TRUE(r.err == d88::kOutOfMemoryText || r.err.find(image + ": ") != std::string::npos)
+        << r.err;
+  }
+}
+#endif
+
 }  // namespace

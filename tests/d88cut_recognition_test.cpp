@@ -111,7 +111,7 @@ TEST(Recognition, ReportsTheFirstDiskItKnows) {
     EXPECT_EQ(run.result.out.substr(0, first.size()), first);
     std::string err;
     if (c.notFound >= 0) {
-      err = d88::notFoundText(run.image, c.notFound);
+      err = d88::notFoundText(run.image, c.notFound, d88::toolPath());
     } else if (c.out == recognisedText('B')) {
       for (const d88::ExpectedFile& f : d88::diskBFiles()) {
         err += d88::firstSectorMissingText(f.name);

@@ -181,8 +181,10 @@ TEST(Listing, PathsAreEscapedAndWhole) {
       {"UTF-8", u8"\u30b2\u30fc\u30e0 \u00e9.d88", u8"\u30b2\u30fc\u30e0 \u00e9.d88",
        "\x83Q\x81[\x83\x80 ?.d88"},
 #else
+      // Shift_JIS output keeps what code page 932 reads as characters: here
+      // all but the A0 that ends "ム" (E3 83 A0).
       {"UTF-8", u8"\u30b2\u30fc\u30e0 \u00e9.d88", u8"\u30b2\u30fc\u30e0 \u00e9.d88",
-       u8"\u30b2\u30fc\u30e0 \u00e9.d88"},
+       "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\\xa0 \xc3\xa9.d88"},
 #endif
       {"a 600-byte path", longDir + "/" + std::string(150, 'c') + ".d88",
        longDir + "/" + std::string(150, 'c') + ".d88",
@@ -191,16 +193,30 @@ TEST(Listing, PathsAreEscapedAndWhole) {
       {"terminal controls", "evil\x1b]2;PWNED\a\x1b[2J.d88", "evil\\x1b]2;PWNED\\x07\\x1b[2J.d88",
        "evil\\x1b]2;PWNED\\x07\\x1b[2J.d88"},
       {"a newline and DEL", "a\nb\x7f.d88", "a\\x0ab\\x7f.d88", "a\\x0ab\\x7f.d88"},
-      {"not UTF-8", "\xff\xe3\x82.d88", "\\xff\\xe3\\x82.d88", "\xff\xe3\x82.d88"},
+      {"not UTF-8", "\xff\xe3\x82.d88", "\\xff\\xe3\\x82.d88", "\\xff\xe3\x82.d88"},
       {"a C1 control in UTF-8",
        "\xc2\x9b"
        "2J.d88",
        "\\xc2\\x9b"
        "2J.d88",
-       "\xc2\x9b"
+       "\xc2\\x9b"
        "2J.d88"},
       {"an overlong form", "\xc0\xaf.d88", "\\xc0\\xaf.d88", "\xc0\xaf.d88"},
-      {"a surrogate", "\xed\xa0\x80.d88", "\\xed\\xa0\\x80.d88", "\xed\xa0\x80.d88"},
+      {"a surrogate", "\xed\xa0\x80.d88", "\\xed\\xa0\\x80.d88", "\xed\xa0\\x80.d88"},
+      // Bytes that are no Shift_JIS character, C1 controls to a terminal in
+      // 8-bit mode (OSC ... ST): escaped on Shift_JIS output too.
+      {"C1 controls in Shift_JIS",
+       "evil\x9d"
+       "2;PWNED\x9c.d88",
+       "evil\\x9d"
+       "2;PWNED\\x9c.d88",
+       "evil\\x9d"
+       "2;PWNED\\x9c.d88"},
+      {"a lone lead byte at the end", "a.d88\x81", "a.d88\\x81", "a.d88\\x81"},
+      {"a user-defined character", "\xf0\x40.d88", "\\xf0@.d88", "\\xf0@.d88"},
+      // A character of code page 932 whose bytes read as CSI A in 8-bit
+      // mode: written as it is (a documented limit).
+      {"a character that looks like C1", "\x9b\x41.d88", "\\x9bA.d88", "\x9b\x41.d88"},
 #endif
   };
   for (const Case& c : cases) {
@@ -228,46 +244,165 @@ TEST(Listing, PathsAreEscapedAndWhole) {
 }
 
 // The hint after "none of DISK A, B, C was found" names the image so that
-// it pastes into the shell: quoted when it must be.
+// it pastes into the shell: quoted when it must be, and left out when no
+// form pastes (or the path shows escaped).
 TEST(Hint, ThePathPastesIntoTheShell) {
   d88::ScratchDir dir;
   const Bytes plain = d88::formattedDisk(1, 2).build();
   const struct Case {
     std::string name;
-    std::string word;  // how the hint shows it
+    const char* word;   // how the hint shows it; none: no hint
+    bool utf8 = false;  // run with --encoding=utf-8
   } cases[] = {
       {"plain-1.d88", "plain-1.d88"},
 #ifdef _WIN32
+      {"a+b_c.d88", "a+b_c.d88"},
       {"My Disk (1).d88", "\"My Disk (1).d88\""},
       {"a&b.d88", "\"a&b.d88\""},
       {"it's.d88", "\"it's.d88\""},
+      {"a=b,c.d88", "\"a=b,c.d88\""},
+      // cmd expands %VAR% and PowerShell $var and ` inside double quotes.
+      {"100%OS%.d88", nullptr},
+      {"$HOME.d88", nullptr},
+      {"a`b.d88", nullptr},
 #else
+      {"100%,+@:_.d88", "100%,+@:_.d88"},
       {"My Disk (1).d88", "'My Disk (1).d88'"},
       {"it's $HOME.d88", "'it'\\''s $HOME.d88'"},
       {"*.d88", "'*.d88'"},
       {"-x.d88", "./-x.d88"},  // not an option when pasted
-      {u8"\u30b2\u30fc\u30e0.d88", u8"\u30b2\u30fc\u30e0.d88"},
+      {"=ls", "'=ls'"},        // zsh expands =ls to the path of ls
+      {"a=b.d88", "'a=b.d88'"},
+      {"~x.d88", "'~x.d88'"},
+      {"#x.d88", "'#x.d88'"},
+      {u8"\u30b2\u30fc\u30e0.d88", u8"\u30b2\u30fc\u30e0.d88", true},
+      // Shown escaped, as \xa0 or \x09, which names another file.
+      {u8"\u30b2\u30fc\u30e0.d88", nullptr},
+      {"a\tb.d88", nullptr},
 #endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     d88::writeFile(dir.path() / fs::u8path(c.name), plain);
-    const d88::RunResult r = c.name[0] == '-' ? d88::runTool(dir.path(), {"--", c.name})
-                                              : d88::runTool(dir.path(), {c.name});
+    const std::string encoding = c.utf8 ? "--encoding=utf-8" : "--encoding=shift_jis";
+    const d88::RunResult r = c.name[0] == '-' ? d88::runTool(dir.path(), {encoding, "--", c.name})
+                                              : d88::runTool(dir.path(), {encoding, c.name});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err,
-              d88::consoleText(d88::notFoundText(c.word, 1)).replace(0, c.word.size(), c.name));
+    if (c.word == nullptr) {
+      EXPECT_EQ(r.err.find("--list"), std::string::npos) << r.err;
+      fs::remove(dir.path() / fs::u8path(c.name));
+      continue;
+    }
+    const std::string word = c.word;
+    // The texts with "@" for the path, then the path and the word put in.
+    std::string expected = d88::notFoundText("@", 1, d88::toolPath());
+    if (c.utf8) expected = d88::utf8Text(expected);
+    expected.replace(expected.rfind('@'), 1, word).replace(0, 1, c.name);
+    EXPECT_EQ(r.err, d88::consoleText(expected));
 #ifndef _WIN32
     // Pasted into sh, the hint's command lists that very file.
-    const std::string hint = r.err.substr(r.err.find("d88cut --list "));
-    const std::string command = d88::toolPath() + hint.substr(6, hint.rfind(' ') - 6);
-    const d88::RunResult pasted = d88::runProgram(dir.path(), "sh", {"-c", command});
-    EXPECT_EQ(pasted.status, 0) << command << "\n" << pasted.err;
-    const std::string listed = c.name[0] == '-' ? "./" + c.name : c.name;
-    EXPECT_EQ(pasted.out.rfind(listed + ": ", 0), 0u) << command << "\n" << pasted.out;
+    const std::string program = d88::toolPath();
+    const std::string hint = r.err.substr(r.err.find(program + " --list "));
+    std::string command = program + " ";
+    command += encoding;
+    command += hint.substr(program.size(), hint.rfind(' ') - program.size());
+    for (const char* shell : {"sh", "zsh", "bash"}) {
+      if (std::string(shell) != "sh" && !d88::onPath(shell)) continue;
+      const d88::RunResult pasted = d88::runProgram(dir.path(), shell, {"-c", command});
+      EXPECT_EQ(pasted.status, 0) << shell << ": " << command << "\n" << pasted.err;
+      const std::string listed = c.name[0] == '-' ? "./" + c.name : c.name;
+      EXPECT_EQ(pasted.out.rfind(listed + ": ", 0), 0u) << shell << ": " << command << "\n"
+                                                        << pasted.out;
+    }
 #endif
     fs::remove(dir.path() / fs::u8path(c.name));
   }
 }
 
 }  // namespace
+
+#ifndef _WIN32
+namespace {
+
+// The hint names the program as it was started, quoted by the same rule as
+// the path, so that the whole command pastes.
+TEST(Hint, TheProgramsNameIsQuotedToo) {
+  d88::ScratchDir dir;
+  const fs::path tools = dir.path() / "my tools";
+  fs::create_directory(tools);
+  fs::create_symlink(d88::toolPath(), tools / "d88cut");
+  const std::string program = (tools / "d88cut").string();
+  const std::string image = dir.put("plain.d88", d88::formattedDisk(1, 2).build());
+  const d88::RunResult r = d88::runProgram(dir.path(), program, {image});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, d88::notFoundText(image, 1, "'" + program + "'"));
+  const std::string hint = r.err.substr(r.err.find('\''));
+  const d88::RunResult pasted =
+      d88::runProgram(dir.path(), "sh", {"-c", hint.substr(0, hint.rfind(' '))});
+  EXPECT_EQ(pasted.status, 0) << pasted.err;
+  EXPECT_EQ(pasted.out.rfind(image + ": ", 0), 0u) << pasted.out;
+}
+
+// Every message that names the image or the -C directory, on standard
+// error, shows it as --list does: no byte of it reaches the terminal raw, in
+// either encoding, and the hint is left out.
+TEST(Escaping, EveryMessageShowsThePathEscaped) {
+  d88::ScratchDir dir;
+  const std::string evil = "evil\x1b]2;PWNED\a\x9d-";  // 9D 2D: no character
+  const std::string shown = "evil\\x1b]2;PWNED\\x07\\x9d-";
+  const std::string b = dir.put(evil + "b.d88", d88::demoDiskB().build());
+  const std::string junk = dir.put(evil + "junk.d88", Bytes(100, 'x'));
+  const std::string plain = dir.put(evil + "plain.d88", d88::formattedDisk(1, 2).build());
+  const std::string missing = (dir.path() / (evil + "missing.d88")).string();
+  const std::string noParent = (dir.path() / "no" / evil).string();
+  const std::vector<std::string> strace = {"strace",     "-o", "/dev/null",
+                                           "-P",         b,    "-e",
+                                           "trace=read", "-e", "inject=read:error=EIO:when=12+"};
+  const struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    bool underStrace = false;
+  } cases[] = {
+      {"the open error", {missing}, 1},
+      {"not found", {junk}, 0},
+      {"no such disk", {"--disk=3", junk}, 1},
+      {"not a disk of the set", {"--disk=1", plain}, 1},
+      {"the -C directory", {"-C", noParent, b}, 1},
+      {"an operand too many", {b, junk}, 1},
+      {"an option's value", {"--encoding=" + evil, b}, 1},
+      {"a read error", {b}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.underStrace && !d88::onPath("strace")) continue;
+    for (const char* encoding : {"--encoding=shift_jis", "--encoding=utf-8"}) {
+      SCOPED_TRACE(encoding);
+      const fs::path work = dir.path() / "work";
+      fs::create_directory(work);
+      std::vector<std::string> args = {encoding};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      d88::RunResult r;
+      if (c.underStrace) {
+        std::vector<std::string> all(strace.begin() + 1, strace.end());
+        all.push_back(d88::toolPath());
+        all.insert(all.end(), args.begin(), args.end());
+        d88::RunOptions options;
+        options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // no leak check under ptrace
+        r = d88::runProgram(work, strace[0], all, options);
+      } else {
+        r = d88::runTool(work, args);
+      }
+      EXPECT_EQ(r.status, c.status) << r.err;
+      EXPECT_NE(r.err.find(shown), std::string::npos) << r.err;
+      for (const char raw : {'\x1b', '\a', '\x9d'}) {
+        EXPECT_EQ(r.err.find(raw), std::string::npos) << r.err;
+      }
+      EXPECT_EQ(r.err.find("--list"), std::string::npos) << r.err;
+      fs::remove_all(work);
+    }
+  }
+}
+
+}  // namespace
+#endif

@@ -76,7 +76,6 @@ JobResult runJob(const Bytes& imageBytes) {
     char program[] = "d88cut";
     char* argv[] = {program, path.data(), nullptr};
     result.status = runD88cut(2, argv);
-    image.open(nullptr);
   }
   fs::current_path(before);
   result.out = text(readFile((dir.path() / "out.txt").string()));

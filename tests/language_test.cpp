@@ -1,60 +1,109 @@
-// The messages' language from the locale variables' names: a table of the
-// rule's cases, each the four variables as the environment would hold them.
+// The language of the messages, from the environment's locale names and
+// --language.
 #include "language.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
-TEST(LanguageFromEnvironment, TheFirstLocaleSetAndThenLanguageDecide) {
-  constexpr Language ja = Language::kJapanese;
-  constexpr Language en = Language::kEnglish;
-  const struct Case {
-    const char* what;
+constexpr Language ja = Language::kJapanese;
+constexpr Language en = Language::kEnglish;
+
+TEST(Language, FromTheLocaleNamesAndLanguage) {
+  struct Case {
     const char* lcAll;
     const char* lcMessages;
     const char* lang;
     const char* language;
     Language expected;
-  } cases[] = {
-      {"nothing set", nullptr, nullptr, nullptr, nullptr, ja},
-      {"every variable empty", "", "", "", "", ja},
-      {"C", nullptr, nullptr, "C", nullptr, ja},
-      {"POSIX", nullptr, nullptr, "POSIX", nullptr, ja},
-      {"C.UTF-8", nullptr, nullptr, "C.UTF-8", nullptr, ja},
-      {"C.utf8 in LC_ALL", "C.utf8", nullptr, nullptr, nullptr, ja},
-      {"C ignores LANGUAGE", "C", nullptr, nullptr, "en", ja},
-      {"unset ignores LANGUAGE", nullptr, nullptr, nullptr, "en_US:en", ja},
-      {"en_US.UTF-8", nullptr, nullptr, "en_US.UTF-8", nullptr, en},
-      {"ja_JP.UTF-8", nullptr, nullptr, "ja_JP.UTF-8", nullptr, ja},
-      {"ja_JP.eucJP", nullptr, nullptr, "ja_JP.eucJP", nullptr, ja},
-      {"ja alone", nullptr, nullptr, "ja", nullptr, ja},
-      {"ja with a modifier", nullptr, nullptr, "ja@x", nullptr, ja},
-      {"JA_JP in upper case", nullptr, nullptr, "JA_JP", nullptr, ja},
-      {"de_DE.UTF-8", nullptr, nullptr, "de_DE.UTF-8", nullptr, en},
-      {"a locale not installed", nullptr, nullptr, "xx_YY.UTF-8", nullptr, en},
-      {"a longer code that begins with ja", nullptr, nullptr, "jam_JM", nullptr, en},
-      {"Cy is not C", nullptr, nullptr, "Cy_GB", nullptr, en},
-      {"POSIX.UTF-8 is not POSIX", nullptr, nullptr, "POSIX.UTF-8", nullptr, en},
-      {"LC_ALL over LC_MESSAGES and LANG", "en_US.UTF-8", "ja_JP.UTF-8", "ja_JP.UTF-8", nullptr,
-       en},
-      {"LC_MESSAGES over LANG", nullptr, "ja_JP.UTF-8", "en_US.UTF-8", nullptr, ja},
-      {"an empty LC_ALL is unset", "", "en_GB.UTF-8", "ja_JP.UTF-8", nullptr, en},
-      {"C in LC_ALL over a Japanese LANG", "C", nullptr, "ja_JP.UTF-8", nullptr, ja},
-      {"C in LC_MESSAGES over an English LANG", nullptr, "C", "en_US.UTF-8", "en", ja},
-      {"LANGUAGE over the locale", nullptr, nullptr, "ja_JP.UTF-8", "en_US:ja", en},
-      {"LANGUAGE's first entry", nullptr, nullptr, "en_US.UTF-8", "ja:en", ja},
-      {"LANGUAGE of one entry", nullptr, nullptr, "en_US.UTF-8", "ja_JP", ja},
-      {"LANGUAGE's empty entries passed over", nullptr, nullptr, "en_US.UTF-8", "::ja:en", ja},
-      {"LANGUAGE of empty entries only", nullptr, nullptr, "ja_JP.UTF-8", ":", ja},
-      {"an empty LANGUAGE is unset", nullptr, nullptr, "ja_JP.UTF-8", "", ja},
-      {"LANGUAGE C past a Japanese locale", nullptr, nullptr, "ja_JP.UTF-8", "C", en},
-      {"LANGUAGE's entry ends at its colon", nullptr, nullptr, "en_US.UTF-8", "jam:ja", en},
+  };
+  const Case cases[] = {
+      // Unset or the C locale: Japanese, as the command has always spoken,
+      // and LANGUAGE is not looked at.
+      {nullptr, nullptr, nullptr, nullptr, ja},
+      {"", "", "", "en", ja},
+      {nullptr, nullptr, "C", "en_US", ja},
+      {nullptr, nullptr, "POSIX", "en", ja},
+      {nullptr, nullptr, "C.UTF-8", "en", ja},
+      {"C.utf8", nullptr, "en_US.UTF-8", nullptr, ja},
+      {nullptr, "C", "en_US.UTF-8", nullptr, ja},
+      // Another locale: its language, or LANGUAGE's first entry.
+      {nullptr, nullptr, "en_US.UTF-8", nullptr, en},
+      {nullptr, nullptr, "ja_JP.UTF-8", nullptr, ja},
+      {nullptr, nullptr, "ja_JP.eucJP", nullptr, ja},
+      {nullptr, nullptr, "ja", nullptr, ja},
+      {nullptr, nullptr, "JA_jp", nullptr, ja},
+      {nullptr, nullptr, "fr_FR.UTF-8", nullptr, en},
+      {nullptr, nullptr, "Cyrillic", nullptr, en},
+      {nullptr, nullptr, "POSIXLY", nullptr, en},
+      {nullptr, nullptr, "jam", nullptr, en},
+      {"en_US.UTF-8", nullptr, "ja_JP.UTF-8", nullptr, en},
+      {"", "ja_JP.UTF-8", "en_US.UTF-8", nullptr, ja},
+      {nullptr, nullptr, "en_US.UTF-8", "ja:en", ja},
+      {nullptr, nullptr, "en_US.UTF-8", "ja_JP", ja},
+      {nullptr, nullptr, "ja_JP.UTF-8", "en_GB:ja", en},
+      {nullptr, nullptr, "ja_JP.UTF-8", "de", en},
+      {nullptr, nullptr, "en_US.UTF-8", ":ja", ja},
+      {nullptr, nullptr, "ja_JP.UTF-8", "", ja},
+      {nullptr, nullptr, "ja_JP.UTF-8", ":", ja},
+      {nullptr, nullptr, "POSIX.UTF-8", nullptr, en},
+      {nullptr, nullptr, "ja@x", nullptr, ja},
+      {"C", nullptr, "ja_JP.UTF-8", nullptr, ja},
+      {nullptr, nullptr, "en_US.UTF-8", "jam:ja", en},
+      {nullptr, nullptr, "ja_JP.UTF-8", "C", en},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(languageFromEnvironment(c.lcAll, c.lcMessages, c.lang, c.language), c.expected)
-        << c.what;
+    LanguageEnvironment environment;
+    environment.lcAll = c.lcAll;
+    environment.lcMessages = c.lcMessages;
+    environment.lang = c.lang;
+    environment.language = c.language;
+    const auto show = [](const char* v) {
+      return v == nullptr ? std::string("(unset)") : '"' + std::string(v) + '"';
+    };
+    EXPECT_EQ(chooseLanguage(environment, nullptr), c.expected)
+        << "LC_ALL " << show(c.lcAll) << ", LC_MESSAGES " << show(c.lcMessages) << ", LANG "
+        << show(c.lang) << ", LANGUAGE " << show(c.language);
   }
+}
+
+TEST(Language, TheOptionWins) {
+  LanguageEnvironment japanese;
+  japanese.lang = "ja_JP.UTF-8";
+  LanguageEnvironment c;
+  c.lcAll = "C";
+  EXPECT_EQ(chooseLanguage(japanese, &en), en);
+  EXPECT_EQ(chooseLanguage(c, &en), en);
+  EXPECT_EQ(chooseLanguage(LanguageEnvironment{}, &ja), ja);
+  LanguageEnvironment english;
+  english.lang = "en_US.UTF-8";
+  EXPECT_EQ(chooseLanguage(english, &ja), ja);
+}
+
+TEST(Language, OptionValues) {
+  struct Case {
+    const char* value;
+    bool taken;
+    Language expected;
+  };
+  const Case cases[] = {
+      {"ja", true, ja},       {"en", true, en},     {"JA", true, ja},
+      {"En", true, en},       {"jp", false, en},    {"", false, en},
+      {"english", false, en}, {"ja_JP", false, en}, {nullptr, false, en},
+  };
+  for (const Case& c : cases) {
+    Language out = en;
+    EXPECT_EQ(languageFromOption(c.value, &out), c.taken)
+        << (c.value != nullptr ? c.value : "(null)");
+    if (c.taken) {
+      EXPECT_EQ(out, c.expected) << c.value;
+    }
+  }
+  Language untouched = ja;
+  EXPECT_FALSE(languageFromOption("xx", &untouched));
+  EXPECT_EQ(untouched, ja);
 }
 
 }  // namespace

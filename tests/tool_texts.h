@@ -69,22 +69,73 @@ inline std::string stdoutErrorText(const std::string& reason) {
 }
 
 // "IMAGE: DISK A, B, Cのいずれも見つかりませんでした(ディスクN枚を調べました)."
-// and the hint "d88cut --list IMAGE で各ディスクの中身を確かめられます."
-inline std::string notFoundText(const std::string& image, int disks) {
+inline std::string notFoundLineText(const std::string& image, int disks) {
   return image +
          ": DISK A, B, "
          "C\x82\xcc\x82\xa2\x82\xb8\x82\xea\x82\xe0\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9"
          "\x82\xf1\x82\xc5\x82\xb5\x82\xbd(\x83"
          "f\x83"
          "B\x83X\x83N" +
-         std::to_string(disks) + "\x96\x87\x82\xf0\x92\xb2\x82\xd7\x82\xdc\x82\xb5\x82\xbd).\n" +
-         "d88cut --list " + image +
+         std::to_string(disks) + "\x96\x87\x82\xf0\x92\xb2\x82\xd7\x82\xdc\x82\xb5\x82\xbd).\n";
+}
+// The hint "PROGRAM --list WORD で各ディスクの中身を確かめられます."
+inline std::string hintText(const std::string& word, const std::string& program = "d88cut") {
+  return program + " --list " + word +
          " \x82\xc5\x8a"
          "e\x83"
          "f\x83"
          "B\x83X\x83N\x82\xcc\x92\x86\x90g\x82\xf0\x8am\x82\xa9\x82\xdf\x82\xe7\x82\xea\x82\xdc\x82"
          "\xb7.\n";
 }
+// The two lines: not found, then the hint with the image as it is (and
+// the program's name as the run was given it: the in-process runs' own).
+inline std::string notFoundText(const std::string& image, int disks,
+                                const std::string& program = "d88cut") {
+  return notFoundLineText(image, disks) + hintText(image, program);
+}
+
+// "IMAGE: 読み込み量の上限に達したため, ディスクN以降を調べられませんでした."
+inline std::string readBoundText(const std::string& image, int disk) {
+  return image +
+         ": \x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x97\xca\x82\xcc\x8f\xe3\x8c\xc0\x82\xc9\x92"
+         "B\x82\xb5\x82\xbd\x82\xbd\x82\xdf, \x83"
+         "f\x83"
+         "B\x83X\x83N" +
+         std::to_string(disk) +
+         "\x88\xc8\x8d~\x82\xf0\x92\xb2\x82\xd7\x82\xe7\x82\xea\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82"
+         "\xb5\x82\xbd.\n";
+}
+
+// --disk N past 64: "IMAGE: ディスクNは読みません(ファイルには64枚を超えるディスクの
+// ヘッダがあり, 先頭の64枚だけを読みます)."
+inline std::string pastDiskLimitText(const std::string& image, int disk) {
+  return image +
+         ": \x83"
+         "f\x83"
+         "B\x83X\x83N" +
+         std::to_string(disk) +
+         "\x82\xcd\x93\xc7\x82\xdd\x82\xdc\x82\xb9\x82\xf1(\x83t\x83@\x83"
+         "C\x83\x8b\x82\xc9\x82\xcd"
+         "64\x96\x87\x82\xf0\x92\xb4\x82\xa6\x82\xe9\x83"
+         "f\x83"
+         "B\x83X\x83N\x82\xcc\x83w\x83"
+         "b\x83_\x82\xaa\x82\xa0\x82\xe8, \x90\xe6\x93\xaa\x82\xcc"
+         "64\x96\x87\x82\xbe\x82\xaf\x82\xf0\x93\xc7\x82\xdd\x82\xdc\x82\xb7).\n";
+}
+
+// "NAME: 既存のファイルのアクセス権を引き継げないため置き換えませんでした(REASON)."
+inline std::string keepModeErrorText(const std::string& name, const std::string& reason) {
+  return name +
+         ": \x8a\xf9\x91\xb6\x82\xcc\x83t\x83@\x83"
+         "C\x83\x8b\x82\xcc\x83"
+         "A\x83N\x83Z\x83X\x8c\xa0\x82\xf0\x88\xf8\x82\xab\x8cp\x82\xb0\x82\xc8\x82\xa2\x82\xbd\x82"
+         "\xdf\x92u\x82\xab\x8a\xb7\x82\xa6\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd(" +
+         reason + ").\n";
+}
+
+// "メモリが足りません."
+inline const std::string kOutOfMemoryText =
+    "\x83\x81\x83\x82\x83\x8a\x82\xaa\x91\xab\x82\xe8\x82\xdc\x82\xb9\x82\xf1.\n";
 
 // "NAME: 最初のセクタが見つからないため作成しませんでした."
 inline std::string firstSectorMissingText(const std::string& name) {
@@ -252,10 +303,30 @@ inline std::string writeErrorText(const std::string& name, const std::string& re
 inline std::string stdoutErrorText(const std::string& reason) {
   return "Standard output cannot be written (" + reason + ").\n";
 }
-inline std::string notFoundText(const std::string& image, int disks) {
+inline std::string notFoundLineText(const std::string& image, int disks) {
   return image + ": none of DISK A, B, C was found (" + std::to_string(disks) +
-         " disks examined).\nd88cut --list " + image + " shows what each disk holds.\n";
+         " disks examined).\n";
 }
+inline std::string hintText(const std::string& word, const std::string& program = "d88cut") {
+  return program + " --list " + word + " shows what each disk holds.\n";
+}
+inline std::string notFoundText(const std::string& image, int disks,
+                                const std::string& program = "d88cut") {
+  return notFoundLineText(image, disks) + hintText(image, program);
+}
+inline std::string readBoundText(const std::string& image, int disk) {
+  return image + ": the reads reached their bound at disk " + std::to_string(disk) +
+         "; it and the disks after it were not examined.\n";
+}
+inline std::string pastDiskLimitText(const std::string& image, int disk) {
+  return image + ": disk " + std::to_string(disk) +
+         " is not read (the file holds more than 64 disk headers; only the first 64 are read).\n";
+}
+inline std::string keepModeErrorText(const std::string& name, const std::string& reason) {
+  return name + ": not replaced: the permission bits of the existing file cannot be kept (" +
+         reason + ").\n";
+}
+inline const std::string kOutOfMemoryText = "Out of memory.\n";
 inline std::string firstSectorMissingText(const std::string& name) {
   return name + ": not created: its first sector is missing.\n";
 }

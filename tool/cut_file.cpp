@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "d88cut.h"
 #include "messages.h"
 #include "output_file.h"
 #include "report.h"
@@ -11,82 +10,93 @@ namespace {
 
 const char* reason(int error) { return std::strerror(error); }
 
-// Writes `length` bytes to the file `name` through a temporary of its own.
-void writeOutput(const char* name, const unsigned char* bytes, int length) {
+// Writes `length` bytes to the file `name` through a temporary of its own;
+// false when it was not written (told on standard error).
+bool writeOutput(const char* name, const unsigned char* bytes, int length) {
   output::Existing existing;
   int error = 0;
   if (!output::inspect(name, &existing, &error)) {
-    fail(kCreateErrorMessage, name, reason(error));
-    return;
+    tell(kCreateErrorMessage, name, reason(error));
+    return false;
   }
   if (existing.isImage) {
-    fail(kImageIsOutputMessage, name);
-    return;
+    tell(kImageIsOutputMessage, name);
+    return false;
   }
   char path[output::kMaxPathLength];
   const output::Handle handle = output::createTemporary(name, existing, path, &error);
   if (handle == output::kNoHandle) {
-    fail(kCreateErrorMessage, name, reason(error));
-    return;
+    tell(kCreateErrorMessage, name, reason(error));
+    return false;
   }
   // The temporary goes before the failure is told: telling it may end the
   // tool (standard error a closed pipe).
   if (!output::writeAll(handle, bytes, length, &error)) {
     output::discard(handle, path);
-    fail(kWriteErrorMessage, name, reason(error));
-    return;
+    tell(kWriteErrorMessage, name, reason(error));
+    return false;
   }
-  bool writeOutFailed = false;
-  if (!output::finish(handle, path, name, existing, &error, &writeOutFailed)) {
+  output::FinishStep failed = output::FinishStep::kReplace;
+  if (!output::finish(handle, path, name, existing, &error, &failed)) {
     output::discard(output::kNoHandle, path);
-    fail(writeOutFailed ? kWriteErrorMessage : kCreateErrorMessage, name, reason(error));
+    switch (failed) {
+      case output::FinishStep::kKeepMode:
+        tell(kKeepModeErrorMessage, name, reason(error));
+        break;
+      case output::FinishStep::kWriteOut:
+        tell(kWriteErrorMessage, name, reason(error));
+        break;
+      case output::FinishStep::kReplace:
+        tell(kCreateErrorMessage, name, reason(error));
+        break;
+    }
+    return false;
   }
+  return true;
 }
 
 }  // namespace
 
-bool readCut(const NamedCut& cut, CutBytes* result) {
+bool readCut(Workspace& work, const NamedCut& cut, CutBytes* result) {
   *result = CutBytes{};
-  if (cut.skip < 0 || cut.length < 0 || cut.skip > kCutBufferSize - cut.length) {
+  if (cut.length < 0 || cut.length > kLongestCut) {
     return true;
   }
-  const int total = cut.skip + cut.length;
-  // A record for every sector a run can read into the buffer.
-  static D88Image::SectorRecord records[kCutBufferSize / 128];
+  // A record for every sector a run of the longest file can read.
+  D88Image::SectorRecord records[kLongestCut / 128];
   constexpr int kRecords = static_cast<int>(sizeof records / sizeof records[0]);
-  const int got =
-      image.readSectors(cut.track, cut.c, cut.h, cut.r, cut.n, cutBuffer, total, records, kRecords);
-  if (image.ioError()) {
+  const int got = work.image.readSectors(cut.track, cut.c, cut.h, cut.r, kCatalogueSizeCode,
+                                         work.buffer, cut.length, records, kRecords);
+  if (work.image.ioError()) {
     return false;
   }
   if (got == 0) {
     return true;
   }
-  // The sectors read, from the first whose bytes reach past `skip` (a run
-  // that read anything has a size code of 0..23).
-  const int sectorBytes = 128 << cut.n;
-  const int first = cut.skip / sectorBytes;
-  int read = (got + sectorBytes - 1) / sectorBytes;
+  constexpr int kSectorBytes = 128 << kCatalogueSizeCode;
+  int read = (got + kSectorBytes - 1) / kSectorBytes;
   read = read < kRecords ? read : kRecords;
-  if (read > first) {
-    result->marked = markedSectors(records + first, read - first);
-  }
+  result->marked = markedSectors(records, read);
   // Nothing of an earlier cut may show through past the end of this run.
-  std::memset(cutBuffer + got, 0, static_cast<std::size_t>(total - got));
-  result->status = got < total ? CutBytes::Status::kShort : CutBytes::Status::kComplete;
-  result->fromDisk = got > cut.skip ? got - cut.skip : 0;
-  result->bytes = cutBuffer + cut.skip;
+  std::memset(work.buffer + got, 0, static_cast<std::size_t>(cut.length - got));
+  result->status = got < cut.length ? CutBytes::Status::kShort : CutBytes::Status::kComplete;
+  result->fromDisk = got;
+  result->bytes = work.buffer;
   return true;
 }
 
-CutResult cutFile(const NamedCut& cut) {
+CutOutcome cutFile(Workspace& work, const NamedCut& cut) {
+  CutOutcome outcome;
   CutBytes run;
-  if (!readCut(cut, &run)) {
-    return CutResult::kReadError;
+  if (!readCut(work, cut, &run)) {
+    outcome.kind = CutOutcome::Kind::kReadError;
+    return outcome;
   }
   if (run.status == CutBytes::Status::kMissing) {
-    return CutResult::kMissing;
+    tell(kFirstSectorMissingMessage, cut.name);
+    return outcome;
   }
+  outcome.marked = run.marked.count;
   say(kCuttingMessage, cut.name);
   if (run.status == CutBytes::Status::kShort) {
     tell(kShortRunMessage, cut.name, run.fromDisk, cut.length);
@@ -94,6 +104,12 @@ CutResult cutFile(const NamedCut& cut) {
   if (run.marked.count > 0) {
     tell(kMarkedSectorsMessage, cut.name, run.marked.count, run.marked.reason);
   }
-  writeOutput(cut.name, run.bytes, cut.length);
-  return run.status == CutBytes::Status::kShort ? CutResult::kCutShort : CutResult::kCut;
+  if (!writeOutput(cut.name, run.bytes, cut.length)) {
+    outcome.kind = CutOutcome::Kind::kWriteError;
+  } else if (run.status == CutBytes::Status::kShort) {
+    outcome.kind = CutOutcome::Kind::kShort;
+  } else {
+    outcome.kind = CutOutcome::Kind::kComplete;
+  }
+  return outcome;
 }

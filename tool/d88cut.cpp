@@ -1,7 +1,12 @@
+// A run, top to bottom: options -> open -> choose the disk -> the -C
+// directory -> cut each file -> the tally -> the summary and the status.
 #include "d88cut.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "catalogue.h"
@@ -11,26 +16,132 @@
 #include "messages.h"
 #include "options.h"
 #include "output_file.h"
+#include "printable.h"
 #include "recognition.h"
 #include "report.h"
 #include "shell_word.h"
 #include "user_language.h"
 #include "version.h"
-
-D88Image image;
-unsigned char cutBuffer[kCutBufferSize];
+#include "workspace.h"
 
 namespace {
 
-// Reports a failed read of the image, if there was one since the last
-// report, and clears it.
-bool readFailed(const char* imagePath) {
-  if (!image.ioError()) {
-    return false;
-  }
-  fail(kImageReadErrorMessage, imagePath, image.ioErrorReason());
-  image.clearIoError();
+// The one image reader of the process and the buffer every sector read
+// lands in (all zero at start); handed down by reference, read nowhere
+// else.
+D88Image image;
+unsigned char cutBuffer[kCutBufferSize];
+
+// What the steps of one cut run share.
+struct CutRun {
+  Workspace& work;
+  const Options& options;
+  const char* program;  // argv[0]
+  const char* path;     // the image, as given
+};
+
+// A path or a name as standard error shows it (printable.h): made only
+// when a message needs it.
+std::string shown(const char* path) { return printablePath(path, argumentsAreUtf8()); }
+
+// Reports a failed read of the image, if there is one, and clears it.
+bool readFailed(CutRun& run) {
+  if (!run.work.image.ioError()) return false;
+  tell(kImageReadErrorMessage, shown(run.path).c_str(), run.work.image.ioErrorReason());
+  run.work.image.clearIoError();
   return true;
+}
+
+// After "none of DISK A, B, C": the --list command for the image, when the
+// program's name and the path can both be written so that they paste. A
+// path that begins with '-' would be read back as options: "./" keeps it
+// the same file ("-" alone is a file name already).
+void hint(const CutRun& run) {
+  bool pathEscaped = false;
+  bool programEscaped = false;
+  printablePath(run.path, argumentsAreUtf8(), &pathEscaped);
+  printablePath(run.program, argumentsAreUtf8(), &programEscaped);
+  if (pathEscaped || programEscaped) return;  // the escaped form names another file
+  const char* path = run.path;
+  const std::string plain =
+      path[0] == '-' && path[1] != '\0' ? std::string("./") + path : std::string(path);
+  std::string program;
+  std::string word;
+  if (shellWord(run.program, &program) && shellWord(plain.c_str(), &word)) {
+    tell(kListHintMessage, program.c_str(), word.c_str());
+  }
+}
+
+// The disk the run cuts: the first of the set in file order, or the one
+// --disk names.
+struct Choice {
+  SetDisk disk = SetDisk::kNone;  // kNone: nothing to cut
+  bool failed = false;            // the run ends with status 1
+};
+
+Choice chooseDisk(CutRun& run) {
+  D88Image& image = run.work.image;
+  const int chosen = run.options.disk;  // from 1; 0: the first of the set
+  Choice choice;
+  // A failed seek or read in the scan (a failing drive) is an error, not a
+  // file without disks.
+  if (readFailed(run)) {
+    choice.failed = true;
+    return choice;
+  }
+  if (chosen > image.diskCount()) {
+    if (image.moreDisks()) {
+      tell(kPastDiskLimitMessage, shown(run.path).c_str(), chosen);
+    } else {
+      tell(kNoSuchDiskMessage, shown(run.path).c_str(), chosen, image.diskCount());
+    }
+    choice.failed = true;
+    return choice;
+  }
+  const int first = chosen > 0 ? chosen - 1 : 0;
+  const int end = chosen > 0 ? chosen : image.diskCount();
+  int examined = 0;
+  for (int i = first; i < end; ++i) {
+    if (!image.selectDisk(i)) {
+      if (readFailed(run)) {
+        choice.failed = true;
+        return choice;
+      }
+      // The header the scan read is no longer there in full: the disks
+      // after it are not looked at, and the note counts those that were.
+      tell(kImageChangedMessage, shown(run.path).c_str(), i + 1);
+      if (chosen > 0) {
+        choice.failed = true;
+        return choice;
+      }
+      break;
+    }
+    const Recognition found = recogniseSelectedDisk(run.work);
+    if (found.readFailed) {
+      readFailed(run);
+      choice.failed = true;
+      return choice;
+    }
+    if (found.disk != SetDisk::kNone) {
+      choice.disk = found.disk;
+      return choice;
+    }
+    if (chosen > 0) {
+      tell(kNotASetDiskMessage, shown(run.path).c_str(), chosen);
+      choice.failed = true;
+      return choice;
+    }
+    if (image.budgetReached()) {
+      // This disk was not read in full, and no later one is read at all.
+      tell(kReadBoundMessage, shown(run.path).c_str(), i + 1);
+      choice.failed = true;
+      break;
+    }
+    ++examined;
+  }
+  tell(kNotFoundMessage, shown(run.path).c_str(), examined);
+  hint(run);
+  return choice;
 }
 
 // What became of the files of a catalogue.
@@ -38,178 +149,114 @@ struct Tally {
   int complete = 0;
   int shortRun = 0;    // written, the rest zeros
   int notCreated = 0;  // the first sector missing
-  int failed = 0;      // not written, or not replaced
+  int failed = 0;      // not written (a read or a write error)
+
+  int total() const { return complete + shortRun + notCreated + failed; }
+  bool whole() const { return total() == complete; }
 };
+
+void count(const CutOutcome& outcome, Tally* tally) {
+  switch (outcome.kind) {
+    case CutOutcome::Kind::kComplete:
+      ++tally->complete;
+      break;
+    case CutOutcome::Kind::kShort:
+      ++tally->shortRun;
+      break;
+    case CutOutcome::Kind::kMissing:
+      ++tally->notCreated;
+      break;
+    case CutOutcome::Kind::kReadError:
+    case CutOutcome::Kind::kWriteError:
+      ++tally->failed;
+      break;
+  }
+}
 
 // Cuts every file of the disk's catalogue; a file the image could not be
 // read for is reported and the rest are still cut, and so is a file whose
 // first sector is missing.
-Tally cutCatalogue(CatalogueDisk disk, const char* imagePath) {
+Tally cutCatalogue(CutRun& run, CatalogueDisk disk) {
   Tally tally;
-  forEachCatalogueFile(disk, [imagePath, &tally](const NamedCut& cut) {
-    const int failedBefore = failures();
-    const CutResult result = cutFile(cut);
-    const bool failed = failures() != failedBefore;
-    switch (result) {
-      case CutResult::kReadError:
-        readFailed(imagePath);
-        ++tally.failed;
-        break;
-      case CutResult::kMissing:
-        tell(kFirstSectorMissingMessage, cut.name);
-        ++tally.notCreated;
-        break;
-      case CutResult::kCut:
-        ++(failed ? tally.failed : tally.complete);
-        break;
-      case CutResult::kCutShort:
-        ++(failed ? tally.failed : tally.shortRun);
-        break;
-    }
+  forEachCatalogueFile(disk, [&run, &tally](const NamedCut& cut) {
+    const CutOutcome outcome = cutFile(run.work, cut);
+    if (outcome.kind == CutOutcome::Kind::kReadError) readFailed(run);
+    count(outcome, &tally);
   });
   return tally;
 }
 
-// Reports the disk and cuts its catalogue; true when the catalogue was not
-// written complete (`tally` then says how).
-bool actOn(SetDisk set, const char* imagePath, Tally* tally) {
-  switch (set) {
-    case SetDisk::kDiskA:
-      say(kDiskAMessage);
-      return false;
-    case SetDisk::kDiskB:
-      say(kDiskBMessage);
-      *tally = cutCatalogue(CatalogueDisk::kDiskB, imagePath);
-      break;
-    case SetDisk::kDiskC:
-      say(kDiskCMessage);
-      *tally = cutCatalogue(CatalogueDisk::kDiskC, imagePath);
-      break;
-    case SetDisk::kNone:
-      return false;
-  }
-  return tally->shortRun + tally->notCreated + tally->failed > 0;
-}
-
-// Walks the disks and acts on the first one recognised; says so when none
-// is. True when a catalogue was not written complete.
-bool recogniseAndCut(const char* imagePath, Tally* tally) {
-  const int disks = image.diskCount();
-  int examined = 0;
-  for (int i = 0; i < disks; ++i) {
-    if (!image.selectDisk(i)) {
-      if (readFailed(imagePath)) {
-        return false;
-      }
-      // The header the scan read is no longer there in full: the disks
-      // after it are not looked at, and the note counts those that were.
-      tell(kImageChangedMessage, imagePath, i + 1);
-      break;
-    }
-    ++examined;
-    const SetDisk set = recogniseSelectedDisk();
-    if (readFailed(imagePath)) {
-      return false;
-    }
-    if (set != SetDisk::kNone) {
-      return actOn(set, imagePath, tally);
-    }
-  }
-  tell(kNotFoundMessage, imagePath, examined);
-  // A path that begins with '-' would be read back as options: "./" keeps
-  // it the same file ("-" alone is a file name already).
-  const std::string path =
-      imagePath[0] == '-' && imagePath[1] != '\0' ? std::string("./") + imagePath : imagePath;
-  tell(kListHintMessage, shellWord(path.c_str()).c_str());
-  return false;
-}
-
-// Which disk of the set disk `number` (from 1) is; reports why it cannot be
-// cut (kNone) when there is no such disk, it is none of the set or the
-// image cannot be read.
-SetDisk recogniseChosenDisk(const char* imagePath, int number) {
-  if (readFailed(imagePath)) {
-    return SetDisk::kNone;
-  }
-  if (number > image.diskCount()) {
-    tell(kNoSuchDiskMessage, imagePath, number, image.diskCount());
-    return SetDisk::kNone;
-  }
-  if (!image.selectDisk(number - 1)) {
-    if (!readFailed(imagePath)) {
-      tell(kImageChangedMessage, imagePath, number);
-    }
-    return SetDisk::kNone;
-  }
-  const SetDisk set = recogniseSelectedDisk();
-  if (readFailed(imagePath)) {
-    return SetDisk::kNone;
-  }
-  if (set == SetDisk::kNone) {
-    tell(kNotASetDiskMessage, imagePath, number);
-  }
-  return set;
-}
-
 // Says, last, how much of the catalogue was written.
 void summarise(const Tally& tally) {
-  const int total = tally.complete + tally.shortRun + tally.notCreated + tally.failed;
-  tell(kSummaryMessage, total, tally.complete + tally.shortRun, tally.complete, tally.shortRun,
-       tally.notCreated, tally.failed);
+  tell(kSummaryMessage, tally.total(), tally.complete + tally.shortRun, tally.complete,
+       tally.shortRun, tally.notCreated, tally.failed);
+}
+
+// Makes the -C directory, if one is asked for, and enters it.
+bool enterOutputDirectory(const Options& options) {
+  if (options.directory == nullptr) return true;
+  int error = 0;
+  if (!output::makeDirectory(options.directory, &error)) {
+    tell(kDirectoryCreateErrorMessage, shown(options.directory).c_str(), std::strerror(error));
+    return false;
+  }
+  if (!output::enterDirectory(options.directory, &error)) {
+    tell(kDirectoryEnterErrorMessage, shown(options.directory).c_str(), std::strerror(error));
+    return false;
+  }
+  return true;
+}
+
+// The status a run ends with, standard output flushed: 1 when anything
+// failed, or standard output or standard error could not be written.
+int status(bool failed) { return failed || failures() != 0 ? 1 : 0; }
+
+int finish(bool failed) {
+  finishOutput();
+  return status(failed);
 }
 
 // The job on one image: returns the exit status.
-int cutImage(const char* imagePath, const Options& options) {
-  if (!image.open(imagePath)) {
+int cutImage(Workspace& work, const char* program, const Options& options) {
+  CutRun run{work, options, program, options.images.front()};
+  if (!work.image.open(run.path)) {
     const int reason = errno;
     tell(kOpenErrorMessage);
-    tell(kOpenReasonMessage, imagePath, std::strerror(reason));
+    tell(kOpenReasonMessage, shown(run.path).c_str(), std::strerror(reason));
     return 1;
   }
-  output::rememberImage(image.openFile());
-  // --disk N: the disk is looked at before anything is made, so that a
-  // wrong number writes nothing.
-  SetDisk chosen = SetDisk::kNone;
-  if (options.disk > 0) {
-    chosen = recogniseChosenDisk(imagePath, options.disk);
-    if (chosen == SetDisk::kNone) {
-      finishOutput();
-      return 1;
-    }
-  } else if (readFailed(imagePath)) {
-    // A failed seek or read in the scan (a pipe, a failing drive) is an
-    // error, not a file without disks, and makes no -C directory either.
-    finishOutput();
-    return 1;
+  output::rememberImage(work.image.openFile());
+  const Choice choice = chooseDisk(run);
+  if (choice.disk == SetDisk::kNone) return finish(choice.failed);
+  if (choice.disk == SetDisk::kDiskA) {
+    say(kDiskAMessage);
+    return finish(false);
   }
-  int error = 0;
-  if (options.directory != nullptr) {
-    if (!output::makeDirectory(options.directory, &error)) {
-      tell(kDirectoryCreateErrorMessage, options.directory, std::strerror(error));
-      return 1;
-    }
-    if (!output::enterDirectory(options.directory, &error)) {
-      tell(kDirectoryEnterErrorMessage, options.directory, std::strerror(error));
-      return 1;
-    }
-  }
-  Tally tally;
-  bool incomplete = false;
-  if (options.disk > 0) {
-    incomplete = actOn(chosen, imagePath, &tally);
-  } else {
-    incomplete = recogniseAndCut(imagePath, &tally);
-  }
+  // The directory is made only now, when there is a catalogue to cut, and
+  // before the disk is named: a directory that cannot be used cuts nothing.
+  if (!enterOutputDirectory(options)) return finish(true);
+  say(choice.disk == SetDisk::kDiskB ? kDiskBMessage : kDiskCMessage);
+  const Tally tally = cutCatalogue(
+      run, choice.disk == SetDisk::kDiskB ? CatalogueDisk::kDiskB : CatalogueDisk::kDiskC);
   finishOutput();
-  if (incomplete) {
-    summarise(tally);
-  }
-  return failures() == 0 ? 0 : 1;
+  if (!tally.whole()) summarise(tally);
+  return status(tally.failed > 0);
+}
+
+// Memory ran out (an allocation of the reader's or of the tool's): said,
+// and the run ends with status 1 rather than an exception.
+[[noreturn]] void outOfMemory() {
+  std::set_new_handler(nullptr);  // an allocation in the telling cannot come back here
+  tell(kOutOfMemoryMessage);
+  std::fflush(stdout);
+  std::_Exit(1);
 }
 
 }  // namespace
 
 int runD88cut(int argc, char* argv[]) {
+  std::set_new_handler(outOfMemory);
+  Workspace work{image, cutBuffer};
   setUpConsole(Encoding::kLocale);
   static bool cleanupInstalled = false;
   if (!cleanupInstalled) {
@@ -221,29 +268,32 @@ int runD88cut(int argc, char* argv[]) {
   const Options options = parseOptions(argc, argv);
   setUpConsole(options.encoding);
   setLanguage(options.language.value_or(userLanguage()));
+  int result = 1;
   switch (options.action) {
     case Options::Action::kUsageError:
-      tell(kUsageMessage, program);
-      return 1;
+      tell(kUsageMessage, shown(program).c_str());
+      break;
     case Options::Action::kOptionError:
-      tellOptionError(options, program);
-      tell(kTryHelpMessage, program);
-      return 1;
+      tellOptionError(options, shown(program).c_str());
+      tell(kTryHelpMessage, shown(program).c_str());
+      break;
     case Options::Action::kHelp:
-      say(kHelpMessage, program, program);
-      finishOutput();
-      return failures() == 0 ? 0 : 1;
+      say(kHelpMessage, shown(program).c_str(), shown(program).c_str());
+      result = finish(false);
+      break;
     case Options::Action::kVersion:
       say(kVersionMessage, kVersion);
-      finishOutput();
-      return failures() == 0 ? 0 : 1;
+      result = finish(false);
+      break;
     case Options::Action::kList: {
-      const int status = listImages(options.images);
-      finishOutput();
-      return failures() == 0 ? status : 1;
+      const int listed = listImages(work, options.images);
+      result = finish(listed != 0);
+      break;
     }
     case Options::Action::kCut:
+      result = cutImage(work, program, options);
       break;
   }
-  return cutImage(options.images.front(), options);
+  work.image.open(nullptr);
+  return result;
 }

@@ -1,51 +1,73 @@
 #include "language.h"
 
-#include <cstring>
 #include <initializer_list>
 
 namespace {
 
-bool isSet(const char* value) { return value != nullptr && *value != '\0'; }
+bool isSet(const char* value) { return value != nullptr && value[0] != '\0'; }
 
-// A locale's name is read as ASCII, byte by byte, whatever the locale.
+// ASCII only: a locale's name is read byte by byte, whatever the locale.
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool isAsciiLetter(char c) { return lowerAscii(c) >= 'a' && lowerAscii(c) <= 'z'; }
 
-// "C", "POSIX", or "C." with a codeset ("C.UTF-8", "C.utf8").
+// The C locale, by any of its names: "C", "POSIX", "C.UTF-8", "C.utf8" ...
 bool isCLocale(const char* name) {
-  return std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 ||
-         std::strncmp(name, "C.", 2) == 0;
+  if (name[0] == 'C' && (name[1] == '\0' || name[1] == '.')) return true;
+  const char* posix = "POSIX";
+  int i = 0;
+  while (posix[i] != '\0' && name[i] == posix[i]) ++i;
+  return posix[i] == '\0' && name[i] == '\0';
 }
 
-// Whether the name of `length` bytes has the language code ja: "ja" alone
-// or before a territory, codeset or modifier, not a longer code.
-bool namesJapanese(const char* name, std::size_t length) {
-  return length >= 2 && lowerAscii(name[0]) == 'j' && lowerAscii(name[1]) == 'a' &&
-         (length == 2 || !isAsciiLetter(name[2]));
+// "ja", "ja_JP.UTF-8", "JA-jp", "ja@x" ...: the language code ja, not a
+// longer code that begins with the same letters.
+bool namesJapanese(const char* name, const char* end) {
+  if (end - name < 2 || lowerAscii(name[0]) != 'j' || lowerAscii(name[1]) != 'a') return false;
+  return end - name == 2 || !isAsciiLetter(name[2]);
+}
+
+const char* endOf(const char* text, char stop) {
+  while (*text != '\0' && *text != stop) ++text;
+  return text;
 }
 
 }  // namespace
 
-Language languageFromEnvironment(const char* lcAll, const char* lcMessages, const char* lang,
-                                 const char* language) {
+Language chooseLanguage(const LanguageEnvironment& environment, const Language* chosen) {
+  if (chosen != nullptr) return *chosen;
   const char* locale = nullptr;
-  for (const char* value : {lcAll, lcMessages, lang}) {
+  for (const char* value : {environment.lcAll, environment.lcMessages, environment.lang}) {
     if (isSet(value)) {
       locale = value;
       break;
     }
   }
   if (locale == nullptr || isCLocale(locale)) return Language::kJapanese;
-  const char* name = locale;
-  std::size_t length = std::strlen(locale);
-  if (isSet(language)) {
-    // Its first entry; empty entries (":en") are passed over, as gettext does.
-    const char* entry = language + std::strspn(language, ":");
+  // LANGUAGE's first entry (an empty one, as in ":en", is passed over).
+  if (isSet(environment.language)) {
+    const char* entry = environment.language;
+    while (*entry == ':') ++entry;
     if (*entry != '\0') {
-      name = entry;
-      length = std::strcspn(entry, ":");
+      return namesJapanese(entry, endOf(entry, ':')) ? Language::kJapanese : Language::kEnglish;
     }
   }
-  return namesJapanese(name, length) ? Language::kJapanese : Language::kEnglish;
+  return namesJapanese(locale, endOf(locale, '\0')) ? Language::kJapanese : Language::kEnglish;
+}
+
+bool languageFromOption(const char* value, Language* out) {
+  if (value == nullptr) return false;
+  const char* end = endOf(value, '\0');
+  if (end - value != 2) return false;
+  const char first = lowerAscii(value[0]);
+  const char second = lowerAscii(value[1]);
+  if (first == 'j' && second == 'a') {
+    *out = Language::kJapanese;
+    return true;
+  }
+  if (first == 'e' && second == 'n') {
+    *out = Language::kEnglish;
+    return true;
+  }
+  return false;
 }

@@ -13,7 +13,7 @@
 #include "console.h"
 #include "crc32.h"
 #include "cut_file.h"
-#include "d88cut.h"
+#include "formatted.h"
 #include "labels.h"
 #include "messages.h"
 #include "printable.h"
@@ -21,17 +21,6 @@
 #include "report.h"
 
 namespace {
-
-// A printf format made into a string, however long.
-std::string formatted(const char* format, std::va_list arguments) {
-  std::va_list measure;
-  va_copy(measure, arguments);
-  const int length = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-  std::vsnprintf(text.data(), text.size() + 1, format, arguments);
-  return text;
-}
 
 // Writes one line of the listing.
 void line(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): a printf format
@@ -54,14 +43,13 @@ void add(Lines& lines, const char* format, ...) {  // NOLINT(cert-dcl50-cpp): a 
 }
 
 // Whether the listing's texts are written in UTF-8.
-bool utf8Listing() { return argumentsAreUtf8(stdout); }
+bool utf8Listing() { return argumentsAreUtf8(); }
 
 // The label bytes (1..17 of the first sector, as recognition read them),
 // each byte outside printable ASCII as '.'.
-std::string printableLabel() {
+std::string printableLabel(const Recognition& found) {
   std::string text;
-  for (int i = 1; i <= kLabelLength; ++i) {
-    const unsigned char byte = cutBuffer[i];
+  for (const unsigned char byte : found.label) {
     text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
   }
   return text;
@@ -100,8 +88,8 @@ constexpr int kListedRecords = 1024;
 // The `present` tracks and the most common shape among them: records per
 // track and one sector size (128 << N) for all of a track's records. A
 // track of kListedRecords records or more counts among the others.
-void describeTracks(int present, Lines& lines) {
-  static unsigned char ids[4 * kListedRecords];
+void describeTracks(D88Image& image, int present, Lines& lines) {
+  unsigned char ids[4 * kListedRecords];
   std::map<std::pair<int, int>, int> shapes;  // (records, sector size) -> tracks
   for (int track = 0; track < D88Image::kTrackCount; ++track) {
     if (!image.hasTrack(track)) continue;
@@ -143,12 +131,12 @@ std::string markedText(const MarkedSectors& marked) {
 
 // The catalogue of the disk the job would cut: each file's length, what of
 // it the disk holds and the CRC-32 of the bytes the job would write.
-bool describeCatalogue(CatalogueDisk disk, Lines& lines) {
+bool describeCatalogue(Workspace& work, CatalogueDisk disk, Lines& lines) {
   bool readable = true;
-  forEachCatalogueFile(disk, [&readable, &lines](const NamedCut& cut) {
+  forEachCatalogueFile(disk, [&work, &readable, &lines](const NamedCut& cut) {
     if (!readable) return;
     CutBytes run;
-    if (!readCut(cut, &run)) {
+    if (!readCut(work, cut, &run)) {
       readable = false;
       return;
     }
@@ -175,7 +163,7 @@ bool describeCatalogue(CatalogueDisk disk, Lines& lines) {
 // The notes on the selected disk that its header and the file's size tell:
 // why the scan ended at it, a file that ends inside it, track offsets past
 // its size.
-void headerNotes(long long fileSize, Lines& notes) {
+void headerNotes(const D88Image& image, long long fileSize, Lines& notes) {
   const int size = image.diskSizeField();
   if (size < 0) {
     add(notes, "  note: size-field: %d is negative: no disk is read after this one", size);
@@ -199,10 +187,11 @@ void headerNotes(long long fileSize, Lines& notes) {
 }
 
 // Lists one image; false when it could not be opened or read.
-bool listImage(const char* path) {
+bool listImage(Workspace& work, const char* path) {
+  D88Image& image = work.image;
   // Standard error shows the path as the listing does: no file name of a
   // collection drives the terminal.
-  const std::string shownPath = printablePath(path, argumentsAreUtf8(stderr));
+  const std::string shownPath = printablePath(path, argumentsAreUtf8());
   if (!image.open(path)) {
     const int reason = errno;
     tell(kOpenErrorMessage);
@@ -234,13 +223,14 @@ bool listImage(const char* path) {
          printableName(image.diskName(), utf8Listing()).c_str(),
          mediaName(image.mediaType()).c_str(), protectName(image.writeProtect()).c_str(), tracks);
     Lines notes;
-    headerNotes(size, notes);
+    headerNotes(image, size, notes);
     Lines body;
-    const SetDisk set = recogniseSelectedDisk();
-    bool readable = !image.ioError();
+    const Recognition found = recogniseSelectedDisk(work);
+    const SetDisk set = found.disk;
+    bool readable = !found.readFailed;
     if (readable) {
-      const std::string label = printableLabel();
-      describeTracks(tracks, body);
+      const std::string label = printableLabel(found);
+      describeTracks(image, tracks, body);
       if (set == SetDisk::kNone) {
         add(body, "  label: \"%s\" none", label.c_str());
       } else {
@@ -254,7 +244,7 @@ bool listImage(const char* path) {
         acted = true;
         if (set != SetDisk::kDiskA) {
           readable = describeCatalogue(
-              set == SetDisk::kDiskB ? CatalogueDisk::kDiskB : CatalogueDisk::kDiskC, body);
+              work, set == SetDisk::kDiskB ? CatalogueDisk::kDiskB : CatalogueDisk::kDiskC, body);
         }
       }
     }
@@ -277,14 +267,14 @@ bool listImage(const char* path) {
 
 }  // namespace
 
-int listImages(const std::vector<const char*>& images) {
+int listImages(Workspace& work, const std::vector<const char*>& images) {
   bool allRead = true;
   for (const char* path : images) {
     // Standard output is all a listing makes: once it cannot be written
     // (a closed pipe, as `| head` leaves it), the rest is not read.
     if (outputFailed()) break;
-    allRead = listImage(path) && allRead;
+    allRead = listImage(work, path) && allRead;
   }
-  image.open(nullptr);
+  work.image.open(nullptr);
   return allRead ? 0 : 1;
 }

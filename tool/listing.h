@@ -22,9 +22,11 @@
 
 #include <vector>
 
+#include "workspace.h"
+
 // Lists every image in turn; an image that cannot be opened or read is
 // reported and the listing goes on. Returns the exit status: 1 if any could
 // not be read, else 0.
-int listImages(const std::vector<const char*>& images);
+int listImages(Workspace& work, const std::vector<const char*>& images);
 
 #endif  // D88CUT_TOOL_LISTING_H

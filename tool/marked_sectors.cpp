@@ -6,23 +6,23 @@
 namespace {
 
 // The status a dumping tool records from the floppy controller (0x00: read
-// fine), and the deleted-data mark, which some images carry in a byte of
-// its own with a status of 0x00.
+// fine; 0x10: deleted data), and the deleted-data mark, which some images
+// carry in a byte of its own with a status of 0x00: the two say the same,
+// so they are one reason.
 constexpr int kStatusFine = 0x00;
-constexpr int kDeletedByMark = 0x100;  // a key of its own: no status byte has it
+constexpr int kStatusDeleted = 0x10;
 
 int reasonKey(const D88Image::SectorRecord& record) {
   if (record.status != kStatusFine) {
     return record.status;
   }
-  return record.deletedMark != 0 ? kDeletedByMark : -1;
+  return record.deletedMark != 0 ? kStatusDeleted : -1;
 }
 
 void describe(int key, char* out, std::size_t size) {
   const char* words = nullptr;
   switch (key) {
-    case kDeletedByMark:
-    case 0x10:
+    case kStatusDeleted:
       words = "deleted data";
       break;
     case 0xA0:

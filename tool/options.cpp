@@ -2,14 +2,16 @@
 
 #include <getopt.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "ascii.h"
+#include "console.h"
 #include "messages.h"
+#include "printable.h"
 #include "report.h"
 
 namespace {
@@ -79,38 +81,13 @@ void setError(Options* options, const Message<const char*, const char*, const ch
 // "utf-8", "shift_jis" and their aliases, in any case.
 bool encodingNamed(const char* name, Encoding* encoding) {
   std::string plain;
-  for (const char* c = name; *c != '\0'; ++c) {
-    plain += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-  }
+  for (const char* c = name; *c != '\0'; ++c) plain += asciiLower(*c);
   if (plain == "utf-8" || plain == "utf8") {
     *encoding = Encoding::kUtf8;
     return true;
   }
   if (plain == "shift_jis" || plain == "sjis" || plain == "cp932") {
     *encoding = Encoding::kShiftJis;
-    return true;
-  }
-  return false;
-}
-
-// Whether `text` is `lower` (lower-case ASCII) in any case of its ASCII
-// letters, whatever the locale.
-bool isAsciiWord(const char* text, const char* lower) {
-  for (;; ++text, ++lower) {
-    const char c = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text - 'A' + 'a') : *text;
-    if (c != *lower) return false;
-    if (c == '\0') return true;
-  }
-}
-
-// "ja" or "en", in any case.
-bool languageNamed(const char* name, Language* language) {
-  if (isAsciiWord(name, "ja")) {
-    *language = Language::kJapanese;
-    return true;
-  }
-  if (isAsciiWord(name, "en")) {
-    *language = Language::kEnglish;
     return true;
   }
   return false;
@@ -199,7 +176,7 @@ Options parseOptions(int argc, char* argv[]) {
         break;
       case kLanguageOption: {
         Language language = Language::kJapanese;
-        if (!languageNamed(optarg, &language)) {
+        if (!languageFromOption(optarg, &language)) {
           setError(&options, kInvalidArgumentMessage, optarg, "--language");
           return options;
         }
@@ -230,11 +207,12 @@ Options parseOptions(int argc, char* argv[]) {
 }
 
 void tellOptionError(const Options& options, const char* program) {
+  // The option's argument is the user's bytes: shown escaped, as a path is.
+  const std::string argument = printablePath(options.errorArgument.c_str(), argumentsAreUtf8());
   if (options.errorOnOption != nullptr) {
-    tell(*options.errorOnOption, program, options.errorArgument.c_str(),
-         options.errorOption.c_str());
+    tell(*options.errorOnOption, program, argument.c_str(), options.errorOption.c_str());
   } else if (options.errorOnArgument != nullptr) {
-    tell(*options.errorOnArgument, program, options.errorArgument.c_str());
+    tell(*options.errorOnArgument, program, argument.c_str());
   } else if (options.error != nullptr) {
     tell(*options.error, program);
   }

@@ -44,21 +44,31 @@ int utf8Length(const char* text) {
   return 0;
 }
 
+// How many bytes the valid Shift_JIS character at `text` takes, or 0.
+int shiftJisLength(const char* text) {
+  const std::size_t left = text[1] == '\0' ? 1 : 2;
+  char32_t character = 0;
+  return shiftJisCharacter(text, left, &character);
+}
+
 }  // namespace
 
-std::string printablePath(const char* path, bool utf8) {
+std::string printablePath(const char* path, bool utf8, bool* escaped) {
   std::string text;
+  bool any = false;
   for (std::size_t i = 0; path[i] != '\0';) {
     const unsigned char byte = byteAt(path, i);
-    const int length = byte < 0x80 ? 1 : utf8 ? utf8Length(path + i) : 1;
+    const int length = byte < 0x80 ? 1 : utf8 ? utf8Length(path + i) : shiftJisLength(path + i);
     if (byte < 0x20 || byte == 0x7F || length == 0) {
       appendEscape(byte, &text);
+      any = true;
       ++i;
       continue;
     }
     text.append(path + i, static_cast<std::size_t>(length));
     i += static_cast<std::size_t>(length);
   }
+  if (escaped != nullptr) *escaped = any;
   return text;
 }
 

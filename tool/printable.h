@@ -6,10 +6,13 @@
 
 #include <string>
 
-// A path: every byte below 0x20 and 0x7F escaped; for UTF-8 output (`utf8`)
-// also every byte that is not part of valid UTF-8, and the C1 controls
-// (U+0080 to U+009F). Other bytes go out as they are.
-std::string printablePath(const char* path, bool utf8);
+// A path (or any argument): every byte below 0x20 and 0x7F escaped; for
+// UTF-8 output (`utf8`) also every byte that is not part of valid UTF-8 and
+// the C1 controls (U+0080 to U+009F); for Shift_JIS output every byte of
+// 0x80 and above that is not part of a character code page 932 assigns
+// (user-defined characters excepted). Other bytes go out as they are.
+// *escaped, if given, tells whether any byte was escaped.
+std::string printablePath(const char* path, bool utf8, bool* escaped = nullptr);
 
 // A disk name, read as Shift_JIS: each character that code page 932 gives
 // it is shown as text, converted for UTF-8 output, else as its own bytes;

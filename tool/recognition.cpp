@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "catalogue.h"
-#include "d88cut.h"
-#include "labels.h"
 
 namespace {
 
@@ -14,30 +12,39 @@ constexpr int kDiskCProbeOffset = 256;
 constexpr int kDiskCProbeLength = 256;
 constexpr unsigned char kDiskCMark = '3';
 
-bool labelIs(const char* label) { return std::memcmp(cutBuffer + 1, label, kLabelLength) == 0; }
+bool labelIs(const Recognition& found, const char* label) {
+  return std::memcmp(found.label, label, kLabelLength) == 0;
+}
 
 }  // namespace
 
-SetDisk recogniseSelectedDisk() {
+Recognition recogniseSelectedDisk(Workspace& work) {
+  Recognition found;
+  D88Image& image = work.image;
+  unsigned char* buffer = work.buffer;
   image.setSectorRange(kCatalogueFirstSector, kCatalogueLastSector);
   // The label is compared only against bytes of this disk: a first sector
   // that is missing or shorter than the label leaves zeros, never bytes of
   // an earlier disk.
-  std::memset(cutBuffer, 0, kLabelLength + 2);
-  image.readSector(0, 0, 0, 1, kCatalogueSizeCode, cutBuffer, kLabelLength + 2);
+  std::memset(buffer, 0, kLabelLength + 2);
+  image.readSector(0, 0, 0, 1, kCatalogueSizeCode, buffer, kLabelLength + 2);
   if (image.ioError()) {
-    return SetDisk::kNone;
+    found.readFailed = true;
+    return found;
   }
-  if (labelIs(kMainDiskLabel)) {
-    cutBuffer[kDiskCProbeOffset] = 0;
-    image.readSector(3, 1, 1, 3, kCatalogueSizeCode, cutBuffer + kDiskCProbeOffset,
-                     kDiskCProbeLength);
+  std::memcpy(found.label, buffer + 1, kLabelLength);
+  if (labelIs(found, kMainDiskLabel)) {
+    buffer[kDiskCProbeOffset] = 0;
+    image.readSector(3, 1, 1, 3, kCatalogueSizeCode, buffer + kDiskCProbeOffset, kDiskCProbeLength);
     if (image.ioError()) {
-      return SetDisk::kNone;
+      found.readFailed = true;
+      return found;
     }
-    return cutBuffer[kDiskCProbeOffset] == kDiskCMark ? SetDisk::kDiskC : SetDisk::kDiskA;
+    found.disk = buffer[kDiskCProbeOffset] == kDiskCMark ? SetDisk::kDiskC : SetDisk::kDiskA;
+  } else if (labelIs(found, kToolDiskLabel)) {
+    found.disk = SetDisk::kDiskB;
   }
-  return labelIs(kToolDiskLabel) ? SetDisk::kDiskB : SetDisk::kNone;
+  return found;
 }
 
 const char* setDiskName(SetDisk disk) {

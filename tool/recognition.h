@@ -2,12 +2,21 @@
 #ifndef D88CUT_TOOL_RECOGNITION_H
 #define D88CUT_TOOL_RECOGNITION_H
 
+#include "labels.h"
+#include "workspace.h"
+
 enum class SetDisk { kNone, kDiskA, kDiskB, kDiskC };
 
+struct Recognition {
+  SetDisk disk = SetDisk::kNone;
+  bool readFailed = false;  // the image could not be read (its error is left set)
+  // Bytes 1..17 of the first sector, zeros past what the disk holds.
+  unsigned char label[kLabelLength] = {};
+};
+
 // Reads the selected disk's label (and, for the label of DISK A and C, the
-// mark that tells them apart). A failed read leaves image.ioError() set;
-// the result is then kNone.
-SetDisk recogniseSelectedDisk();
+// mark that tells them apart) through the start of the workspace's buffer.
+Recognition recogniseSelectedDisk(Workspace& work);
 
 const char* setDiskName(SetDisk disk);
 

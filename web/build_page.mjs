@@ -70,8 +70,13 @@ const policy = [
   "form-action 'none'",
 ].join('; ');
 
+// Text for an HTML element's content.
+const escapeHtml = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+
 const fill = {
   '@POLICY@': policy,
+  '@LICENCE@': escapeHtml(readFileSync(args.licence, 'utf8')),
+  '@FFLATE_LICENCE@': escapeHtml(fflateLicence),
   '@STYLE@': style,
   '@WORKER@': workerSource,
   '@SCRIPT@': pageScript,
@@ -82,7 +87,7 @@ for (const key of Object.keys(fill)) {
   if (!template.includes(key)) throw new Error(`build_page.mjs: index.html lacks ${key}`);
 }
 // One pass, so that nothing put in is read again as a place to fill.
-const page = template.replace(/@[A-Z]+@/g, (key) => fill[key] ?? key);
+const page = template.replace(/@[A-Z_]+@/g, (key) => fill[key] ?? key);
 
 mkdirSync(args.out, { recursive: true });
 writeFileSync(join(args.out, 'index.html'), page);

@@ -1,5 +1,6 @@
 // The worker: runs d88cut on one image at a time, away from the page, so
-// that a large image never holds the page up. Put together by
+// that a large image never holds the page up; opens the zips dropped on
+// the page. Put together by
 // build_page.mjs after fflate, the tool's emscripten module (createD88cut),
 // TOOL_WASM_BASE64 and TOOL_OPTIONS (tool_options.json: the options given
 // to every run).
@@ -122,29 +123,154 @@ function catalogueOrder(parts) {
   return [...text.matchAll(/^ {4}([A-Z0-9]+) +\d+ /gm)].map((m) => m[1]);
 }
 
-self.onmessage = async ({ data: { id, file } }) => {
+// ZIP archives, read here so that a dropped zip's disk images are cut as
+// if picked. Layout (little-endian), as the zip format lays it down:
+//   end of central directory, 22 bytes + comment, the file's last record:
+//     0 signature 0x06054b50, 10 entries (2), 16 the directory's offset (4),
+//     20 the comment's length (2)
+//   central directory entry, 46 bytes + name + extra + comment:
+//     0 signature 0x02014b50, 8 flags (2: bit 0 encrypted, bit 11 the name
+//     is UTF-8), 10 method (2: 0 stored, 8 deflated), 16 CRC-32 (4),
+//     20 compressed size (4), 24 size (4), 28 name length (2), 30 extra
+//     length (2), 32 comment length (2), 42 the local header's offset (4),
+//     46 the name
+//   local header, 30 bytes + name + extra, then the data:
+//     0 signature 0x04034b50, 26 name length (2), 28 extra length (2)
+const ZIP_END = 0x06054b50;
+const ZIP_ENTRY = 0x02014b50;
+const ZIP_LOCAL = 0x04034b50;
+const IMAGE_NAME = /\.(d88|d77|88d|d8u)$/i;
+
+const le16 = (b, at) => b[at] | (b[at + 1] << 8);
+const le32 = (b, at) => (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (b[at + 3] << 24)) >>> 0;
+
+// The central directory's entries: {path, flags, method, crc, compressed,
+// size, local}. Throws with the reason for a file that is no zip the page
+// can read.
+function zipEntries(bytes) {
+  let end = -1;
+  // The record is within its 22 bytes and a comment of up to 65,535.
+  for (let at = bytes.length - 22; at >= 0 && at >= bytes.length - 22 - 0xffff; at--) {
+    if (le32(bytes, at) === ZIP_END && at + 22 + le16(bytes, at + 20) === bytes.length) {
+      end = at;
+      break;
+    }
+  }
+  if (end < 0) throw new Error('no ZIP central directory at its end (not a zip, or cut short)');
+  const count = le16(bytes, end + 10);
+  let at = le32(bytes, end + 16);
+  if (count === 0xffff || at === 0xffffffff) throw new Error('a ZIP64 archive, which this page cannot read');
+  const entries = [];
+  for (let i = 0; i < count; i++) {
+    if (at + 46 > bytes.length || le32(bytes, at) !== ZIP_ENTRY) throw new Error('its central directory is damaged');
+    const flags = le16(bytes, at + 8);
+    const nameLength = le16(bytes, at + 28);
+    const raw = bytes.subarray(at + 46, at + 46 + nameLength);
+    // A name not flagged UTF-8 is read as code page 932, as Japanese
+    // Windows wrote it.
+    const path = new TextDecoder(flags & 0x800 ? 'utf-8' : 'shift_jis').decode(raw);
+    entries.push({
+      path,
+      flags,
+      method: le16(bytes, at + 10),
+      crc: le32(bytes, at + 16),
+      compressed: le32(bytes, at + 20),
+      size: le32(bytes, at + 24),
+      local: le32(bytes, at + 42),
+    });
+    at += 46 + nameLength + le16(bytes, at + 30) + le16(bytes, at + 32);
+  }
+  return entries;
+}
+
+let crcTable = null;
+function crc32(bytes) {
+  if (crcTable === null) {
+    crcTable = new Uint32Array(256);
+    for (let n = 0; n < 256; n++) {
+      let c = n;
+      for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      crcTable[n] = c >>> 0;
+    }
+  }
+  let c = 0xffffffff;
+  for (let i = 0; i < bytes.length; i++) c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+// The bytes of one entry, checked against its size and CRC-32; throws with
+// the reason it cannot be read.
+function zipMember(bytes, entry) {
+  if (entry.flags & 1) throw new Error('it is encrypted');
+  if (entry.size === 0xffffffff || entry.compressed === 0xffffffff) throw new Error('a ZIP64 member, which this page cannot read');
+  const local = entry.local;
+  if (local + 30 > bytes.length || le32(bytes, local) !== ZIP_LOCAL) throw new Error('its local header is missing');
+  const start = local + 30 + le16(bytes, local + 26) + le16(bytes, local + 28);
+  if (start + entry.compressed > bytes.length) throw new Error('the zip is cut short inside it');
+  const stored = bytes.subarray(start, start + entry.compressed);
+  let data;
+  if (entry.method === 0) data = stored;
+  else if (entry.method === 8) data = fflate.inflateSync(stored, { out: new Uint8Array(entry.size) });
+  else throw new Error(`compression method ${entry.method}, which this page cannot read`);
+  if (data.length !== entry.size) throw new Error(`${data.length} bytes where the zip says ${entry.size}`);
+  if (crc32(data) !== entry.crc) throw new Error('its CRC-32 does not match: the zip is damaged');
+  return data;
+}
+
+// The name the tool is given for a member: the last part of its path (a
+// NUL, which no file name can hold, as "_").
+function memberName(path) {
+  const name = path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1).replace(/\0/g, '_');
+  return name === '' || name === '.' || name === '..' ? 'image.d88' : name;
+}
+
+// Both runs of the tool on one image, the files of the cut and a zip of
+// them.
+async function cutImage(name, bytes) {
+  const list = await runTool([...TOOL_OPTIONS, '--list', '--', name], name, bytes);
+  const cut = await runTool([...TOOL_OPTIONS, '-C', OUT_DIR, '--', name], name, bytes);
+  const { zip, crcs, order } = zipFiles(cut.files, catalogueOrder(list.parts));
+  const files = order.map((fileName) => {
+    const bytesOut = cut.files.find((f) => f.name === fileName).bytes;
+    return { name: fileName, bytes: bytesOut, crc: crcs[fileName] };
+  });
+  return {
+    result: {
+      list: { args: list.args, status: list.status, parts: list.parts },
+      cut: { args: cut.args, status: cut.status, parts: cut.parts },
+      files,
+      zip,
+    },
+    transfer: [zip.buffer, ...files.map((f) => f.bytes.buffer)],
+  };
+}
+
+// A job: {id, kind, file}. 'image': the file is an image; 'zip': the
+// file is a zip, answered with its disk images ({index, path, name}) in
+// `members`; 'member': the zip's entry `index` is the image.
+self.onmessage = async ({ data: { id, kind, file, index } }) => {
   try {
     const bytes = new Uint8Array(await file.arrayBuffer());
-    const list = await runTool([...TOOL_OPTIONS, '--list', '--', file.name], file.name, bytes);
-    const cut = await runTool([...TOOL_OPTIONS, '-C', OUT_DIR, '--', file.name], file.name, bytes);
-    const { zip, crcs, order } = zipFiles(cut.files, catalogueOrder(list.parts));
-    const files = order.map((name) => {
-      const bytesOut = cut.files.find((f) => f.name === name).bytes;
-      return { name, bytes: bytesOut, crc: crcs[name] };
-    });
-    const transfer = [zip.buffer, ...files.map((f) => f.bytes.buffer)];
-    self.postMessage(
-      {
-        id,
-        result: {
-          list: { args: list.args, status: list.status, parts: list.parts },
-          cut: { args: cut.args, status: cut.status, parts: cut.parts },
-          files,
-          zip,
-        },
-      },
-      transfer,
-    );
+    if (kind === 'zip') {
+      const members = zipEntries(bytes)
+        .map((entry, i) => ({ index: i, path: entry.path, name: memberName(entry.path) }))
+        .filter((m) => IMAGE_NAME.test(m.path) && !m.path.endsWith('/'));
+      self.postMessage({ id, members });
+      return;
+    }
+    let name = file.name;
+    let image = bytes;
+    if (kind === 'member') {
+      const entry = zipEntries(bytes)[index];
+      name = memberName(entry.path);
+      try {
+        image = zipMember(bytes, entry);
+      } catch (error) {
+        throw new Error(`${entry.path} could not be read from the zip: ${error.message}`);
+      }
+    }
+    const { result, transfer } = await cutImage(name, image);
+    self.postMessage({ id, result }, transfer);
   } catch (error) {
     self.postMessage({ id, error: String(error && error.message ? error.message : error) });
   }

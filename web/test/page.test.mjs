@@ -14,12 +14,22 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
-import { mkdirSync, mkdtempSync, openSync, closeSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import {
+  closeSync,
+  ftruncateSync,
+  mkdirSync,
+  mkdtempSync,
+  openSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { crc32, gzipSync } from 'node:zlib';
+import { crc32, deflateRawSync, gzipSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -110,6 +120,10 @@ before(async () => {
     // Chromium's sandbox cannot start as root; the page is our own, on
     // loopback.
     args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
+    // A UTF-8 locale, whatever the test's own: in the C locale Chromium
+    // cannot take a file whose name is not ASCII (the image named in
+    // Japanese), and no result would ever appear.
+    env: { ...process.env, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8' },
   });
 });
 
@@ -121,8 +135,9 @@ after(async () => {
 
 // Opens the page in a fresh context; records every request the page made
 // and every error it logged.
-async function openPage(url = `${origin}/`, contextOptions = {}) {
+async function openPage(url = `${origin}/`, contextOptions = {}, init = null) {
   const context = await browser.newContext({ acceptDownloads: true, ...contextOptions });
+  if (init) await context.addInitScript(init.script, init.arg);
   const page = await context.newPage();
   const requests = [];
   const errors = [];
@@ -425,6 +440,283 @@ describe('the page on its own', () => {
       const vendored = readFileSync(join(root, 'web/vendor/fflate', basename(file)));
       const pinned = readFileSync(join(here, 'node_modules/fflate', file));
       assert.ok(vendored.equals(pinned), `web/vendor/fflate/${basename(file)} differs from fflate's ${file}`);
+    }
+  });
+});
+
+// The elements that scroll sideways (wider inside than their box), each as
+// "tag#id.class: N px"; inline elements have no box of their own.
+async function sidewaysScrollers(page) {
+  return page.evaluate(() =>
+    [document.documentElement, ...document.querySelectorAll('body, body *')]
+      .filter((e) => e.clientWidth > 0 && e.scrollWidth > e.clientWidth)
+      .map((e) => `${e.tagName.toLowerCase()}${e.id ? `#${e.id}` : ''}${e.className ? `.${e.className}` : ''}: ${e.scrollWidth - e.clientWidth} px`),
+  );
+}
+
+// A zip of `members` ({name: bytes of the name, data, utf8: the UTF-8 flag,
+// method: 0 stored or 8 deflated, crc: a CRC-32 to record in its place}),
+// laid out as the zip format has it.
+function makeZip(members) {
+  const parts = [];
+  const directory = [];
+  let offset = 0;
+  for (const m of members) {
+    const stored = m.method === 8 ? deflateRawSync(m.data) : m.data;
+    const crc = m.crc ?? crc32(m.data);
+    const flags = m.utf8 ? 0x800 : 0;
+    const local = Buffer.alloc(30);
+    local.writeUInt32LE(0x04034b50, 0);
+    local.writeUInt16LE(20, 4);
+    local.writeUInt16LE(flags, 6);
+    local.writeUInt16LE(m.method, 8);
+    local.writeUInt32LE(crc >>> 0, 14);
+    local.writeUInt32LE(stored.length, 18);
+    local.writeUInt32LE(m.data.length, 22);
+    local.writeUInt16LE(m.name.length, 26);
+    const entry = Buffer.alloc(46);
+    entry.writeUInt32LE(0x02014b50, 0);
+    entry.writeUInt16LE(20, 4);
+    entry.writeUInt16LE(20, 6);
+    entry.writeUInt16LE(flags, 8);
+    entry.writeUInt16LE(m.method, 10);
+    entry.writeUInt32LE(crc >>> 0, 16);
+    entry.writeUInt32LE(stored.length, 20);
+    entry.writeUInt32LE(m.data.length, 24);
+    entry.writeUInt16LE(m.name.length, 28);
+    entry.writeUInt32LE(offset, 42);
+    parts.push(local, m.name, stored);
+    directory.push(entry, m.name);
+    offset += 30 + m.name.length + stored.length;
+  }
+  const central = Buffer.concat(directory);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(members.length, 8);
+  end.writeUInt16LE(members.length, 10);
+  end.writeUInt32LE(central.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...parts, central, end]);
+}
+
+// A zip of two images (a DISK B deflated, a DISK C stored under a name in
+// code page 932 with no UTF-8 flag, in a folder), a text file, and an image
+// whose CRC-32 does not match.
+function twoImageZip() {
+  const path = join(mkdtempSync(join(scratch, 'zip-')), 'two images.ZIP');
+  const diskB = readFileSync(image('disk-b', 'zipped-b.d88'));
+  const diskC = readFileSync(image('disk-c', 'ゲーム.D77'));
+  const cp932 = Buffer.concat([Buffer.from('disks/'), Buffer.from([0x83, 0x51, 0x81, 0x5b, 0x83, 0x80]), Buffer.from('.D77')]);
+  writeFileSync(
+    path,
+    makeZip([
+      { name: Buffer.from('zipped-b.d88'), data: diskB, method: 8 },
+      { name: Buffer.from('readme.txt'), data: Buffer.from('not an image\n'), method: 0 },
+      { name: cp932, data: diskC, method: 0 },
+      { name: Buffer.from('broken.88d'), data: diskB, method: 0, crc: 0x12345678 },
+    ]),
+  );
+  return path;
+}
+
+// The page as the test's init script leaves it: every worker the page
+// makes (window.workers) and, in order, each job it hands one and each
+// answer it gets (window.workerLog); with `brokenFirst`, the first worker
+// made throws on its first job, as a worker that fails does.
+function watchWorkers(brokenFirst) {
+  const Real = window.Worker;
+  window.workers = [];
+  window.workerLog = [];
+  window.Worker = class extends Real {
+    constructor(url, options) {
+      const broken = brokenFirst && window.workers.length === 0;
+      const failing = 'self.onmessage = () => { throw new Error("out of memory in the test"); };';
+      super(broken ? URL.createObjectURL(new Blob([failing], { type: 'text/javascript' })) : url, options);
+      window.workers.push(this);
+      this.addEventListener('message', (event) => window.workerLog.push(`answer ${event.data?.id}`));
+    }
+
+    postMessage(message, transfer) {
+      window.workerLog.push(`job ${message?.id}`);
+      super.postMessage(message, transfer);
+    }
+  };
+}
+
+describe("the page's robustness", () => {
+  test('a worker that fails fails its image only: a new worker reads the next ones; an answer for no job is passed over', async () => {
+    const opened = await openPage(`${origin}/`, {}, { script: watchWorkers, arg: true });
+    try {
+      const { page } = opened;
+      await pick(page, [image('disk-b')]);
+      const failed = page.locator('section.image', { has: page.locator('h2', { hasText: 'disk-b.d88' }) });
+      assert.equal(await failed.getAttribute('data-state'), 'failed');
+      assert.match(await failed.locator('.failed').textContent(), /worker stopped \(.*out of memory in the test/);
+      await pick(page, [image('disk-c')]);
+      await checkImage(page, image('disk-c'));
+      // A stray answer, for an id the page never gave, changes nothing.
+      await page.evaluate(() => window.workers.at(-1).dispatchEvent(new MessageEvent('message', { data: { id: 12345 } })));
+      await pick(page, [image('damaged-b')]);
+      await checkImage(page, image('damaged-b'));
+      assert.equal(await page.evaluate(() => window.workers.length), 2, 'one new worker after the failure, and no more');
+      assert.deepEqual(opened.errors.filter((e) => !/out of memory in the test/.test(e)), [], 'the page logged errors');
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('images run one at a time: each job waits for the answer to the one before', async () => {
+    const opened = await openPage(`${origin}/`, {}, { script: watchWorkers, arg: false });
+    try {
+      const { page } = opened;
+      const paths = [image('disk-b'), image('damaged-b'), image('large-b'), image('disk-c')];
+      await pick(page, paths);
+      const log = await page.evaluate(() => window.workerLog);
+      assert.deepEqual(log, ['job 0', 'answer 0', 'job 1', 'answer 1', 'job 2', 'answer 2', 'job 3', 'answer 3']);
+      for (const path of [image('disk-b'), image('disk-c')]) await checkImage(page, path);
+      checkRequests(opened, `${origin}/`);
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('a zip holding two images: each image cut as if picked, a damaged member with its reason', async () => {
+    const opened = await openPage();
+    try {
+      const { page } = opened;
+      const zip = twoImageZip();
+      await pick(page, [zip]);
+      const zipSection = page.locator('section.image', { has: page.locator('h2', { hasText: /^two images\.ZIP$/ }) });
+      assert.equal(await zipSection.getAttribute('data-members'), '3');
+      // Each member under its name in the zip, the CP932 one read as such.
+      const headings = await page.locator('section.image h2').allTextContents();
+      assert.deepEqual(headings, [
+        'two images.ZIP',
+        'two images.ZIP: zipped-b.d88',
+        'two images.ZIP: disks/ゲーム.D77',
+        'two images.ZIP: broken.88d',
+      ]);
+      await checkImage(page, image('disk-b', 'zipped-b.d88'));
+      await checkImage(page, image('disk-c', 'ゲーム.D77'));
+      const broken = page.locator('section.image', { has: page.locator('h2', { hasText: 'broken.88d' }) });
+      assert.equal(await broken.getAttribute('data-state'), 'failed');
+      assert.match(await broken.locator('.failed').textContent(), /broken\.88d could not be read from the zip: its CRC-32 does not match/);
+      checkRequests(opened, `${origin}/`);
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('a file that is no zip, named .zip, says why it could not be read', async () => {
+    const opened = await openPage();
+    try {
+      const path = join(mkdtempSync(join(scratch, 'zip-')), 'not really.zip');
+      writeFileSync(path, readFileSync(image('disk-b')));
+      await pick(opened.page, [path]);
+      const section = opened.page.locator('section.image');
+      assert.equal(await section.getAttribute('data-state'), 'failed');
+      assert.match(await section.locator('.failed').textContent(), /could not be read: no ZIP central directory/);
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('nothing scrolls sideways at 320 CSS px, nor at 640 (200 %)', async () => {
+    for (const width of [320, 640]) {
+      const opened = await openPage(`${origin}/`, { viewport: { width, height: 800 } });
+      try {
+        const { page } = opened;
+        const longName = 'an-image-whose-name-has-no-space-to-break-it-at-all-0123456789.d88';
+        await pick(page, [image('damaged-b'), image('b-second', longName), twoImageZip()]);
+        await page.evaluate(() => {
+          document.querySelector('footer details').open = true;
+        });
+        assert.deepEqual(await sidewaysScrollers(page), [], `blocks that scroll sideways at ${width} px`);
+        // The summary, the messages' last line, is inside its block.
+        const cut = await page.evaluate(() => {
+          const pre = document.querySelector('pre.messages');
+          return pre.scrollWidth - pre.clientWidth;
+        });
+        assert.ok(cut <= 0, `the messages block hides ${cut} px at ${width} px`);
+      } finally {
+        await opened.context.close();
+      }
+    }
+  });
+
+  test('with JavaScript off the page says it needs it and shows no file input', async () => {
+    const off = await openPage(`${origin}/`, { javaScriptEnabled: false });
+    try {
+      assert.ok(await off.page.locator('p.noscript').isVisible(), 'the noscript message is not shown');
+      assert.match(await off.page.locator('p.noscript').textContent(), /needs JavaScript/);
+      assert.equal(await off.page.locator('#pick').isVisible(), false, 'a file input that would do nothing is shown');
+    } finally {
+      await off.context.close();
+    }
+    const on = await openPage();
+    try {
+      assert.equal(await on.page.locator('p.noscript').count(), 0);
+      assert.ok(await on.page.locator('#pick').isVisible());
+      // Any file can be picked: a zip, or an image under a name of its own.
+      assert.equal(await on.page.locator('#pick').getAttribute('accept'), null);
+    } finally {
+      await on.context.close();
+    }
+  });
+
+  test('Clear takes the results away and revokes every object URL the page made', async () => {
+    const countUrls = () => {
+      window.liveUrls = new Set();
+      const create = URL.createObjectURL;
+      const revoke = URL.revokeObjectURL;
+      URL.createObjectURL = (object) => {
+        const url = create.call(URL, object);
+        window.liveUrls.add(url);
+        return url;
+      };
+      URL.revokeObjectURL = (url) => {
+        window.liveUrls.delete(url);
+        revoke.call(URL, url);
+      };
+    };
+    const opened = await openPage(`${origin}/`, {}, { script: countUrls });
+    try {
+      const { page } = opened;
+      await pick(page, [image('disk-b'), image('disk-c')]);
+      const links = await page.locator('a[download]').count();
+      assert.ok(links > 0);
+      // The worker's script URL is revoked once the worker has it; the
+      // downloads keep theirs while shown.
+      assert.equal(await page.evaluate(() => window.liveUrls.size), links);
+      await page.click('#clear');
+      assert.equal(await page.locator('section.image').count(), 0);
+      assert.equal(await page.evaluate(() => window.liveUrls.size), 0, 'object URLs left after Clear');
+      assert.equal(await page.locator('#clear').isVisible(), false);
+      // The page works on after it.
+      await pick(page, [image('disk-b')]);
+      await checkImage(page, image('disk-b'));
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('an image over 2 GiB is refused with its size as the reason', async () => {
+    const path = join(mkdtempSync(join(scratch, 'huge-')), 'huge.d88');
+    const fd = openSync(path, 'w');
+    ftruncateSync(fd, 2 ** 31 + 4096);  // sparse: no disk space
+    closeSync(fd);
+    const opened = await openPage();
+    try {
+      await pick(opened.page, [path]);
+      const section = opened.page.locator('section.image');
+      assert.equal(await section.getAttribute('data-state'), 'failed');
+      assert.match(await section.locator('.failed').textContent(), /it is 2,147,487,744 bytes, more than the 2,147,483,647 bytes \(2 GiB\) this page can read/);
+      // The page goes on reading other images.
+      await pick(opened.page, [image('disk-b')]);
+      await checkImage(opened.page, image('disk-b'));
+    } finally {
+      await opened.context.close();
+      rmSync(path);
     }
   });
 });

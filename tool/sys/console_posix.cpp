@@ -2,12 +2,12 @@
 // stream; Shift_JIS under any other.
 #include <langinfo.h>
 
-#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
+#include "ascii.h"
 #include "console.h"
 
 namespace {
@@ -20,7 +20,7 @@ bool namesUtf8(const char* codeset) {
   char plain[8] = {};
   int n = 0;
   for (const char* c = codeset; *c != '\0' && *c != '@' && n < 6; ++c) {
-    if (*c != '-') plain[n++] = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    if (*c != '-') plain[n++] = asciiLower(*c);
   }
   return std::strcmp(plain, "utf8") == 0;
 }
@@ -50,7 +50,7 @@ void setUpConsole(Encoding encoding) {
   utf8 = encoding == Encoding::kLocale ? localeUtf8 : encoding == Encoding::kUtf8;
 }
 
-bool argumentsAreUtf8(std::FILE* /*stream*/) { return utf8; }
+bool argumentsAreUtf8() { return utf8; }
 
 bool writeText(std::FILE* stream, const Text& text, std::va_list arguments) {
   return std::vfprintf(stream, utf8 ? text.utf8 : text.shiftJis, arguments) >= 0;

@@ -71,13 +71,19 @@ Handle createTemporary(const char* name, const Existing& existing, char* path, i
 // Writes all `length` bytes; false with *error set.
 bool writeAll(Handle handle, const unsigned char* bytes, int length, int* error);
 
+// The step of finish() that failed.
+enum class FinishStep {
+  kKeepMode,  // the old file's permission bits could not be given to the new one
+  kWriteOut,  // the system reported a write error late, on close
+  kReplace,   // the temporary could not be renamed over the name
+};
+
 // Gives the temporary the old file's permission bits where it keeps them,
 // closes it and renames it over `name`. The handle is closed whatever the
-// result. False with *error set and *closeFailed telling a failed write-out
-// (a write error the system reported late) from a failed replace; the
-// temporary is then still there, for discard(kNoHandle, path).
+// result. False with *error and *failed set; the temporary is then still
+// there, for discard(kNoHandle, path).
 bool finish(Handle handle, const char* path, const char* name, const Existing& existing, int* error,
-            bool* closeFailed);
+            FinishStep* failed);
 
 // Closes (if open) and removes a temporary that will not be used.
 void discard(Handle handle, const char* path);

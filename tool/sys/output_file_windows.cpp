@@ -231,11 +231,11 @@ bool writeAll(Handle handle, const unsigned char* bytes, int length, int* error)
 }
 
 bool finish(Handle handle, const char* path, const char* name, const Existing& /*existing*/,
-            int* error, bool* closeFailed) {
-  *closeFailed = false;
+            int* error, FinishStep* failed) {
+  *failed = FinishStep::kReplace;
   if (CloseHandle(reinterpret_cast<HANDLE>(handle)) == 0) {
     *error = errnoOf(GetLastError());
-    *closeFailed = true;
+    *failed = FinishStep::kWriteOut;
     return false;
   }
   const std::wstring from = widen(path);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console.h"
+#include "formatted.h"
 #include "utf16_windows.h"
 
 namespace {
@@ -24,21 +25,6 @@ bool isConsole(std::FILE* stream) {
   return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-// The printf result of a format and its arguments.
-std::string formatted(const char* format, std::va_list arguments) {
-  std::va_list copy;
-  va_copy(copy, arguments);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (length <= 0) {
-    return std::string();
-  }
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, arguments);
-  text.resize(static_cast<std::size_t>(length));
-  return text;
-}
-
 }  // namespace
 
 void setUpConsole(Encoding encoding) {
@@ -48,7 +34,7 @@ void setUpConsole(Encoding encoding) {
 }
 
 // The tool holds every text and path in UTF-8 here; the streams convert.
-bool argumentsAreUtf8(std::FILE* /*stream*/) { return true; }
+bool argumentsAreUtf8() { return true; }
 
 bool writeText(std::FILE* stream, const Text& text, std::va_list arguments) {
   // The arguments are UTF-8, so the text is made in UTF-8 and converted.

@@ -28,9 +28,10 @@ enum class Encoding { kLocale, kUtf8, kShiftJis };
 // process) or the one asked for.
 void setUpConsole(Encoding encoding);
 
-// Whether the arguments written with a text to `stream` are to be UTF-8
-// (else they go out as their own bytes, in the stream's Shift_JIS).
-bool argumentsAreUtf8(std::FILE* stream);
+// Whether the arguments written with the tool's texts (paths, names) are to
+// be UTF-8, on both streams; else they go out as their own bytes, read as
+// Shift_JIS.
+bool argumentsAreUtf8();
 
 // Writes `text`, a printf format, with `arguments` to stdout or stderr;
 // false when the stream reports a write error.

@@ -209,23 +209,23 @@ bool writeAll(Handle handle, const unsigned char* bytes, int length, int* error)
 }
 
 bool finish(Handle handle, const char* path, const char* name, const Existing& existing, int* error,
-            bool* closeFailed) {
+            FinishStep* failed) {
   const int fd = static_cast<int>(handle);
-  *closeFailed = false;
   if (existing.keepMode && fchmod(fd, static_cast<mode_t>(existing.mode)) != 0) {
     *error = errno;
     ::close(fd);
-    *closeFailed = true;
+    *failed = FinishStep::kKeepMode;
     return false;
   }
   if (::close(fd) != 0) {
     *error = errno;
-    *closeFailed = true;
+    *failed = FinishStep::kWriteOut;
     return false;
   }
   const HeldSignals held;
   if (std::rename(path, name) != 0) {
     *error = errno;
+    *failed = FinishStep::kReplace;
     return false;
   }
   active = 0;
