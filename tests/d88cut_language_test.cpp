@@ -222,11 +222,13 @@ TEST(Language, EveryMessageHasItsEnglishForm) {
                   d88::english::noSuchDiskText("plain.d88", 3, 1));
     expectEnglish(dir.path(), {"missing.d88"}, 1,
                   d88::english::openErrorText("missing.d88", std::strerror(ENOENT)));
+    // -C for a disk with a catalogue to cut.
+    dir.put("b.d88", d88::demoDiskB().build());
     dir.put("afile", Bytes{'x'});
     const std::string missingParent = (fs::path("no") / "such").string();
-    expectEnglish(dir.path(), {"-C", missingParent, "plain.d88"}, 1,
+    expectEnglish(dir.path(), {"-C", missingParent, "b.d88"}, 1,
                   d88::english::directoryCreateErrorText(missingParent, std::strerror(ENOENT)));
-    expectEnglish(dir.path(), {"-C", "afile", "plain.d88"}, 1,
+    expectEnglish(dir.path(), {"-C", "afile", "b.d88"}, 1,
                   d88::english::directoryEnterErrorText("afile", std::strerror(ENOTDIR)));
   }
   {
@@ -302,11 +304,11 @@ TEST(Language, EveryMessageHasItsEnglishForm) {
     EXPECT_EQ(changed.err, d88::english::imageChangedText(s.image, 1));
     // The permission bits of a file already there cannot be given to the new one.
     d88::writeFile(s.work / "MA000", Bytes{'o', 'l', 'd'});
-    const d88::RunResult kept = d88::runProgram(
-        s.work, "strace",
-        {"-o", "/dev/null", "-e", "trace=fchmod", "-e", "inject=fchmod:error=EPERM",
-         d88::toolPath(), "--language=en", s.image},
-        options);
+    const d88::RunResult kept =
+        d88::runProgram(s.work, "strace",
+                        {"-o", "/dev/null", "-e", "trace=fchmod", "-e", "inject=fchmod:error=EPERM",
+                         d88::toolPath(), "--language=en", s.image},
+                        options);
     EXPECT_EQ(kept.status, 1);
     EXPECT_EQ(kept.err, d88::english::keepModeErrorText("MA000", std::strerror(EPERM)) +
                             d88::english::summaryText(22, 0, 0, 1));
