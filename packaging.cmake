@@ -13,7 +13,8 @@ set(generated ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${generated})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_SOURCE_DIR}/docs/d88cut.1.in
-             ${CMAKE_CURRENT_SOURCE_DIR}/docs/d88image.3 ${CMAKE_CURRENT_SOURCE_DIR}/docs/README-Windows.txt)
+             ${CMAKE_CURRENT_SOURCE_DIR}/docs/d88image.3 ${CMAKE_CURRENT_SOURCE_DIR}/docs/d88image_fs.3
+             ${CMAKE_CURRENT_SOURCE_DIR}/docs/README-Windows.txt)
 
 # The man page carries the project's version.
 configure_file(docs/d88cut.1.in ${CMAKE_CURRENT_BINARY_DIR}/docs/d88cut.1 @ONLY)
@@ -91,7 +92,7 @@ set(d88image_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/d88image)
 install(TARGETS d88image EXPORT d88imageTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 # Only the interface: consumers include <d88image/d88_image.h>.
-install(FILES image/include/d88image/d88_image.h
+install(FILES image/include/d88image/d88_image.h image/include/d88image/file_system.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d88image COMPONENT development)
 install(EXPORT d88imageTargets NAMESPACE d88image:: DESTINATION ${d88image_cmake_dir}
         COMPONENT development)
@@ -106,13 +107,16 @@ install(FILES ${generated}/d88imageConfig.cmake ${generated}/d88imageConfigVersi
         DESTINATION ${d88image_cmake_dir} COMPONENT development)
 install(FILES ${generated}/d88image.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT development)
-# Its reference, man page d88image(3), with the project's version.
-configure_file(docs/d88image.3 ${CMAKE_CURRENT_BINARY_DIR}/docs/d88image.3 @ONLY)
-if(NOT WIN32)
-  d88cut_gzip(${CMAKE_CURRENT_BINARY_DIR}/docs/d88image.3 ${generated}/d88image.3.gz)
-  install(FILES ${generated}/d88image.3.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3
-          COMPONENT development)
-endif()
+# Its references, man pages d88image(3) and d88image_fs(3) (the file
+# systems), with the project's version.
+foreach(page d88image.3 d88image_fs.3)
+  configure_file(docs/${page} ${CMAKE_CURRENT_BINARY_DIR}/docs/${page} @ONLY)
+  if(NOT WIN32)
+    d88cut_gzip(${CMAKE_CURRENT_BINARY_DIR}/docs/${page} ${generated}/${page}.gz)
+    install(FILES ${generated}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3
+            COMPONENT development)
+  endif()
+endforeach()
 
 set(CPACK_PACKAGE_NAME d88cut)
 set(CPACK_PACKAGE_VENDOR "the d88cut authors")

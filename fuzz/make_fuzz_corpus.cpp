@@ -1,7 +1,7 @@
-// Writes the fuzzers' seed corpus with the fixture builder: small DISK A, B
+// Writes the fuzzers' seed corpus with the fixture builders: small DISK A, B
 // and C images holding only the sectors the tool reads, several disks in a
-// file, cut-short and odd-sized files. Reader seeds carry the harness's 24
-// parameter bytes in front of the image.
+// file, cut-short and odd-sized files; small disks of each file system. Reader seeds carry the
+// harness's 24 parameter bytes in front of the image.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "d88_builder.h"
+#include "fs_builder.h"
 
 namespace {
 
@@ -31,6 +32,64 @@ Disk keep(Disk disk, const std::map<int, std::pair<int, int>>& ranges) {
 Bytes truncated(Bytes bytes, std::size_t length) {
   bytes.resize(length);
   return bytes;
+}
+
+// Keeps only the track indexes first..last of `disk`.
+Disk keepTracks(Disk disk, int first, int last) {
+  Disk kept = disk;
+  kept.tracks.clear();
+  for (int t = first; t <= last; ++t) kept.tracks[t] = disk.tracks[t];
+  return kept;
+}
+
+// Small disks of each file system, with a few files, a deleted entry, a
+// sub-directory and a fragmented chain, holding only the tracks they use.
+std::map<std::string, Bytes> fileSystemSeeds() {
+  std::map<std::string, Bytes> seeds;
+  {
+    auto d = fsb::n88Disk("2d");
+    d.file("TEXT", "ASC", 0x00, {2, 0}, fsb::text(2100));
+    d.file("PROG", "BIN", 0x01, {1}, fsb::counting(300));
+    d.slot(Bytes(16, 0x00));
+    Disk disk = keepTracks(d.disk.disk, 0, 1);
+    disk.tracks[37] = d.disk.disk.tracks[37];
+    seeds["n88-2d.d88"] = disk.build();
+  }
+  Disk hu;
+  {
+    auto d = fsb::huDisk("2d");
+    d.file(0x01, "GAME", "Bin", {2}, fsb::counting(1000), 1000);
+    d.file(0x04, "TEXT", "Asc", {3}, fsb::text(500), 0);
+    d.file(0x80, "SUB", "", {4}, Bytes(4096, 0xFF), 0);
+    d.slotAt(64, 0, fsb::Hu::entry(0x02, "INNER", "Bas", 300, 5));
+    d.setFat(5, 0x81);
+    hu = keepTracks(d.disk.disk, 0, 5);
+    seeds["hubasic-2d.d88"] = hu.build();
+  }
+  {
+    auto d = fsb::fbasicDisk();
+    d.file("BASIC", 0, 0x00, 0x00, {0}, fsb::counting(700));
+    d.file("RANDOM", 1, 0xFF, 0xFF, {1, 2}, fsb::text(3000));
+    seeds["fbasic-2d.d88"] = keepTracks(d.disk.disk, 0, 5).build();
+  }
+  Disk fat;
+  {
+    auto d = fsb::fat12Disk({512, 1, 1, 2, 16, 40, 0xF9, 1, 10, 1, true, false});
+    d.rootSlot(fsb::Fat12::entry("LABEL", "", 0x08, 0, 0));
+    d.file("A", "BIN", {2, 5, 3}, fsb::counting(1300));
+    d.file("GONE", "TXT", {4}, fsb::counting(10));
+    d.disk.sector(d.rootLsn)[std::size_t{2} * 32] = 0xE5;
+    d.rootSlot(fsb::Fat12::entry("DIR", "", 0x10, 6, 0));
+    d.setFat(6, 0xFFF);
+    d.dirSlot(6, 0, fsb::Fat12::entry(".", "", 0x10, 6, 0));
+    d.dirSlot(6, 1, fsb::Fat12::entry("..", "", 0x10, 0, 0));
+    d.dirSlot(6, 2, fsb::Fat12::entry("IN", "TXT", 0x20, 7, 20));
+    d.setFat(7, 0xFFF);
+    fat = d.disk.disk;
+    seeds["fat12-bpb.d88"] = fat.build();
+  }
+  seeds["hubasic-then-fat12.d88"] = d88::concat({hu.build(), fat.build()});
+  return seeds;
 }
 
 // The reader harness's parameters: sector range 1..16; readSector of C 0,
@@ -74,6 +133,7 @@ int main(int argc, char* argv[]) {
     const fs::path root = argv[1];
     fs::create_directories(root / "tool");
     fs::create_directories(root / "reader");
+    fs::create_directories(root / "fs");
 
     const Disk b = keep(d88::demoDiskB(), {{0, {1, 1}}, {9, {5, 8}}, {10, {1, 16}}, {11, {1, 8}}});
     const Disk bTail =
@@ -122,6 +182,9 @@ int main(int argc, char* argv[]) {
     };
     for (const auto& [name, bytes] : reader) {
       d88::writeFile((root / "reader" / name).string(), bytes);
+    }
+    for (const auto& [name, bytes] : fileSystemSeeds()) {
+      d88::writeFile((root / "fs" / name).string(), bytes);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -1,0 +1,124 @@
+#include "fs/sector_source.h"
+
+#include <cstring>
+
+namespace d88image {
+namespace fs {
+
+namespace {
+constexpr int kChunk = 64;
+}
+
+void SectorSource::reset(D88Image* image) {
+  this->image = image;
+  spt = 1;
+  oneSided = false;
+  std::memset(indexed, 0, sizeof indexed);
+  std::memset(cut, 0, sizeof cut);
+  std::memset(records, 0, sizeof records);
+}
+
+void SectorSource::index(int track) {
+  indexed[track] = true;
+  for (int r = 0; r < kRecordIds; ++r) position[track][r] = -1;
+  D88Image::SectorRecord chunk[kChunk];
+  int first = 0;
+  // The walk is the reader's own: it ends after the track's count, after
+  // 65,535 records and at the disk's end, so this loop ends too.
+  for (;;) {
+    const D88Image::Result got = image->readTrackRecords(track, first, chunk, kChunk);
+    if (got.status == D88Image::Status::kShort) cut[track] = true;
+    for (int i = 0; i < got.length; ++i) {
+      const int r = chunk[i].r;
+      if (r >= 0 && r < kRecordIds && position[track][r] < 0) {
+        position[track][r] = first + i;
+        dataSize[track][r] = chunk[i].dataSize;
+        sizeCode[track][r] = static_cast<std::uint8_t>(chunk[i].n);
+      }
+    }
+    first += got.length;
+    if (got.status != D88Image::Status::kFound || got.length < kChunk) break;
+  }
+  records[track] = first;
+}
+
+int SectorSource::presentTracks() const {
+  int n = 0;
+  for (int t = 0; image != nullptr && t < D88Image::kTrackCount; ++t) {
+    if (image->hasTrack(t)) ++n;
+  }
+  return n;
+}
+
+int SectorSource::recordCount(int track) {
+  if (image == nullptr || track < 0 || track >= D88Image::kTrackCount) return 0;
+  if (!indexed[track]) index(track);
+  return records[track];
+}
+
+SectorStatus SectorSource::probe(int track, int r, int size) {
+  if (image == nullptr || track < 0 || track >= D88Image::kTrackCount || r < 0 || r >= kRecordIds) {
+    return SectorStatus::kMissing;
+  }
+  if (!indexed[track]) index(track);
+  if (position[track][r] < 0) return SectorStatus::kMissing;
+  return dataSize[track][r] < size ? SectorStatus::kShort : SectorStatus::kOk;
+}
+
+SectorStatus SectorSource::read(int track, int r, unsigned char* buffer, int size) {
+  std::memset(buffer, 0, static_cast<std::size_t>(size));
+  const SectorStatus known = probe(track, r, size);
+  if (known == SectorStatus::kMissing) return known;
+  const D88Image::Result got = image->readRecordData(track, position[track][r], buffer, size);
+  if (got.status == D88Image::Status::kIoError || image->ioError()) return SectorStatus::kReadError;
+  if (got.length < size && image->budgetReached()) return SectorStatus::kBudget;
+  if (got.status == D88Image::Status::kNotFound) return SectorStatus::kMissing;
+  return got.length < size ? SectorStatus::kShort : SectorStatus::kOk;
+}
+
+bool SectorSource::hasShape(int track, int count, int size) {
+  if (recordCount(track) == 0) return false;
+  for (int r = 1; r < kRecordIds; ++r) {
+    const bool present = position[track][r] >= 0;
+    const bool sized = present && (dataSize[track][r] == size ||
+                                   (sizeCode[track][r] < 8 && (128 << sizeCode[track][r]) == size));
+    if (r <= count && !sized) return false;
+    if (r > count && present) return false;
+  }
+  return true;
+}
+
+void SectorSource::setGeometry(int sectorsPerTrack, bool oneSidedDisk) {
+  spt = sectorsPerTrack > 0 ? sectorsPerTrack : 1;
+  oneSided = oneSidedDisk;
+}
+
+bool SectorSource::lsnPlace(long lsn, int* track, int* r) const {
+  if (lsn < 0) return false;
+  long t = lsn / spt;
+  if (oneSided) t *= 2;
+  if (t >= D88Image::kTrackCount) return false;
+  *track = static_cast<int>(t);
+  *r = static_cast<int>(lsn % spt) + 1;
+  return true;
+}
+
+SectorStatus SectorSource::readLsn(long lsn, unsigned char* buffer, int size) {
+  int track = 0;
+  int r = 0;
+  if (!lsnPlace(lsn, &track, &r)) {
+    std::memset(buffer, 0, static_cast<std::size_t>(size));
+    return SectorStatus::kMissing;
+  }
+  return read(track, r, buffer, size);
+}
+
+SectorStatus SectorSource::probeLsn(long lsn, int size) {
+  int track = 0;
+  int r = 0;
+  if (!lsnPlace(lsn, &track, &r)) return SectorStatus::kMissing;
+  return probe(track, r, size);
+}
+
+}  // namespace fs
+}  // namespace d88image
