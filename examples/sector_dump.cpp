@@ -1,10 +1,13 @@
 // sector_dump IMAGE.d88 DISK TRACK: every record of one track of one disk
-// (both counted from 0), in the order the file stores them, whatever their
-// IDs: its header fields, then its data in hex and as characters.
+// (the disk counted from 1, the track index from 0), in the order the file
+// stores them, whatever their IDs: its header fields, then its data in hex
+// and as characters. The reads stop at the reader's cost budget.
 #include <d88image/d88_image.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "escaped.h"
 
 using d88image::D88Image;
 
@@ -42,18 +45,18 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: %s IMAGE.d88 DISK TRACK\n", argv[0]);
     return 2;
   }
-  static D88Image image;  // the reader holds its buffers inside the object
+  D88Image image;
   if (!image.open(argv[1])) {
     std::perror(argv[1]);
     return 2;
   }
   const int disk = number(argv[2]);
   const int track = number(argv[3]);
-  if (disk < 0 || track < 0) {
-    std::fprintf(stderr, "%s: DISK and TRACK are numbers from 0\n", argv[0]);
+  if (disk < 1 || track < 0) {
+    std::fprintf(stderr, "%s: DISK is a number from 1, TRACK from 0\n", argv[0]);
     return 2;
   }
-  if (!image.selectDisk(disk)) {
+  if (!image.selectDisk(disk - 1)) {
     std::fprintf(stderr, "%s: no disk %d (%d in the file)\n", argv[1], disk, image.diskCount());
     return 2;
   }
@@ -61,7 +64,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "%s: disk %d has no track %d\n", argv[1], disk, track);
     return 1;
   }
-  std::printf("disk %d \"%s\", track %d at +0x%x\n", disk, image.diskName(), track,
+  std::printf("disk %d \"%s\", track %d at +0x%x\n", disk, escaped(image.diskName()).c_str(), track,
               static_cast<unsigned>(image.trackOffset(track)));
   static unsigned char data[65535];
   for (int k = 0;; ++k) {
@@ -69,6 +72,7 @@ int main(int argc, char* argv[]) {
     const D88Image::Result found = image.readTrackRecords(track, k, &record, 1);
     if (found.length == 0) {
       if (found.status == D88Image::Status::kShort) std::printf("(the track is cut short here)\n");
+      if (image.budgetReached()) std::printf("(the reads reached their bound)\n");
       break;
     }
     const D88Image::Result read = image.readRecordData(track, k, data, record.dataSize);

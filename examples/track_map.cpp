@@ -1,10 +1,14 @@
 // track_map IMAGE.d88: each disk of the file, read from its header without
 // selecting it, and for each track of its table the entry as stored and
 // the R of each record in file order; an ID that comes twice is marked *.
+// Disks are numbered from 1; a track lists at most kMaxRecords records, and
+// the reads stop at the reader's cost budget.
 #include <d88image/d88_image.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include "escaped.h"
 
 using d88image::D88Image;
 
@@ -12,6 +16,7 @@ namespace {
 
 // The records of one track, fetched a page at a time.
 constexpr int kPage = 32;
+constexpr int kMaxRecords = 256;
 
 bool sameId(const D88Image::SectorRecord& a, const D88Image::SectorRecord& b) {
   return a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n;
@@ -24,17 +29,17 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: %s IMAGE.d88\n", argv[0]);
     return 2;
   }
-  static D88Image image;
+  D88Image image;
   if (!image.open(argv[1])) {
     std::perror(argv[1]);
     return 2;
   }
-  for (int disk = 0; disk < image.diskCount(); ++disk) {
+  for (int disk = 0; disk < image.diskCount() && !image.budgetReached(); ++disk) {
     D88Image::DiskInfo info{};
     image.diskInfo(disk, &info);
-    std::printf("disk %d: \"%s\" at %lld, size %d, media 0x%02x, write-protect 0x%02x\n", disk,
-                info.name, static_cast<long long>(info.offset), info.size, info.media,
-                info.writeProtect);
+    std::printf("disk %d: \"%s\" at %lld, size %d, media 0x%02x, write-protect 0x%02x\n", disk + 1,
+                escaped(info.name).c_str(), static_cast<long long>(info.offset), info.size,
+                info.media, info.writeProtect);
     if (!image.selectDisk(disk)) continue;
     for (int track = 0; track < D88Image::kTrackCount; ++track) {
       std::int32_t entry = 0;
@@ -48,7 +53,8 @@ int main(int argc, char* argv[]) {
       D88Image::SectorRecord seen[kPage * 8];
       int records = 0;
       D88Image::Result page{D88Image::Status::kFound, kPage};
-      while (page.status == D88Image::Status::kFound && page.length == kPage) {
+      while (page.status == D88Image::Status::kFound && page.length == kPage &&
+             records < kMaxRecords) {
         D88Image::SectorRecord got[kPage];
         page = image.readTrackRecords(track, records, got, kPage);
         for (int k = 0; k < page.length; ++k, ++records) {
@@ -59,8 +65,9 @@ int main(int argc, char* argv[]) {
           std::printf(" %d%s", got[k].r, twice ? "*" : "");
         }
       }
-      std::printf(" (%d records%s)\n", records,
-                  page.status == D88Image::Status::kShort ? ", cut short" : "");
+      std::printf(" (%d records%s%s)\n", records,
+                  page.status == D88Image::Status::kShort ? ", cut short" : "",
+                  records >= kMaxRecords && page.length == kPage ? ", more not listed" : "");
     }
   }
   if (image.ioError()) {

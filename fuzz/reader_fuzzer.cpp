@@ -173,7 +173,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(hasEntry ==
           (image.currentDisk() >= 0 && idsTrack >= 0 && idsTrack < D88Image::kTrackCount));
     CHECK(!hasEntry || idsTrack >= image.trackTableEntries() ||
-          entry == image.trackOffset(idsTrack));
+          entry == image.trackOffset(idsTrack) ||
+          (image.badTrackEntry(idsTrack) && image.trackOffset(idsTrack) == 0));
+    CHECK(!image.badTrackEntry(idsTrack) || !image.hasTrack(idsTrack));
+    CHECK(image.trackTableEntries() == 0 || image.trackTableEntries() >= 160);
     D88Image::SectorRecord page[8];
     const D88Image::Result paged = image.readTrackRecords(idsTrack, position, page, 8);
     CHECK(paged.length >= 0 && paged.length <= 8);

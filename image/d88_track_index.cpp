@@ -1,54 +1,97 @@
 #include "d88_track_index.h"
 
-#include <cstring>
-
-#include <d88image/d88_image.h>
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
 
 namespace d88image {
 
-bool TrackIndex::build(D88Stream& stream, std::int64_t start, long maxRecords) {
-  first = start;
-  found.clear();
-  whole = false;
-  const bool cleanBefore = !stream.ioError();
-  D88Stream::Walk walk;  // NOLINT(cppcoreguidelines-pro-type-member-init): startWalk sets it up
-  if (!stream.startWalk(walk, start)) {
-    return cleanBefore && !stream.ioError();
+TrackIndex::~TrackIndex() { std::free(found); }  // NOLINT(cppcoreguidelines-no-malloc)
+
+TrackIndex::TrackIndex(TrackIndex&& other) noexcept
+    : first(other.first),
+      found(other.found),
+      length(other.length),
+      room(other.room),
+      whole(other.whole) {
+  other.found = nullptr;
+  other.length = 0;
+  other.room = 0;
+  other.first = -1;
+  other.whole = false;
+}
+
+TrackIndex& TrackIndex::operator=(TrackIndex&& other) noexcept {
+  if (this != &other) {
+    std::free(found);  // NOLINT(cppcoreguidelines-no-malloc)
+    first = other.first;
+    found = other.found;
+    length = other.length;
+    room = other.room;
+    whole = other.whole;
+    other.found = nullptr;
+    other.length = 0;
+    other.room = 0;
+    other.first = -1;
+    other.whole = false;
   }
+  return *this;
+}
+
+// Room for twice as many records (64 at first: any real track).
+bool TrackIndex::grow() {
+  const std::size_t more = room == 0 ? 64 : 2 * room;
+  void* bigger =
+      std::realloc(found, more * sizeof(TrackRecord));  // NOLINT(cppcoreguidelines-no-malloc)
+  if (bigger == nullptr) {
+    return false;
+  }
+  found = static_cast<TrackRecord*>(bigger);
+  room = more;
+  return true;
+}
+
+bool TrackIndex::build(ByteSource& source, std::int64_t start, long maxRecords) {
+  first = start;
+  length = 0;
   whole = true;  // until a header is cut short
+  const bool cleanBefore = !source.ioError();
   for (long i = 0; i < maxRecords; ++i) {
-    const std::int64_t headerAt = walk.windowStart + walk.recordAt;
-    const unsigned char* header = stream.header(walk);
+    const std::int64_t headerAt = i == 0 ? start
+                                         : found[length - 1].headerAt + format::kSectorHeaderSize +
+                                               found[length - 1].fields.dataSize;
+    const unsigned char* header = source.recordHeader(headerAt);
     if (header == nullptr) {
       whole = false;
       break;
     }
-    TrackRecord record{};
+    if (length == room && !grow()) {
+      source.fail(ENOMEM);
+      whole = false;
+      break;
+    }
+    TrackRecord& record = found[length++];
     record.headerAt = headerAt;
-    std::memcpy(record.id, header + D88Image::kCylinderOffset, sizeof record.id);
-    record.count = static_cast<std::uint16_t>(readLe16(header + D88Image::kSectorCountOffset));
-    record.dataSize = static_cast<std::uint16_t>(readLe16(header + D88Image::kDataSizeOffset));
-    record.density = header[D88Image::kDensityOffset];
-    record.deletedMark = header[D88Image::kDeletedMarkOffset];
-    record.status = header[D88Image::kStatusOffset];
-    found.push_back(record);
-    D88Stream::skipRecord(walk, record.dataSize);
-    if (i == static_cast<long>(record.count) - 1) {
+    record.fields = format::parseRecordHeader(header);
+    if (i == static_cast<long>(record.fields.count) - 1) {
       break;
     }
   }
-  return cleanBefore && !stream.ioError();
+  return cleanBefore && !source.ioError();
 }
 
-const TrackIndex* TrackIndexCache::find(D88Stream& stream, std::int64_t start, long maxRecords) {
+const TrackIndex* TrackIndexCache::find(ByteSource& source, std::int64_t start, long maxRecords,
+                                        bool* hit) {
   for (int i = 0; i < kSlots; ++i) {
     if (kept[i] && slots[i].start() == start) {
+      *hit = true;
       return &slots[i];
     }
   }
+  *hit = false;
   TrackIndex& slot = slots[next];
   kept[next] = false;
-  if (!slot.build(stream, start, maxRecords)) {
+  if (!slot.build(source, start, maxRecords)) {
     // An index cut short by an error would pass for a short track later:
     // the slot is not kept, and the next walk overwrites it.
     return &slot;
@@ -58,11 +101,31 @@ const TrackIndex* TrackIndexCache::find(D88Stream& stream, std::int64_t start, l
   return &slot;
 }
 
+TrackIndexCache::TrackIndexCache(TrackIndexCache&& other) noexcept { *this = std::move(other); }
+
+TrackIndexCache& TrackIndexCache::operator=(TrackIndexCache&& other) noexcept {
+  if (this != &other) {
+    for (int i = 0; i < kSlots; ++i) {
+      slots[i] = std::move(other.slots[i]);
+      kept[i] = other.kept[i];
+    }
+    next = other.next;
+    other.clear();
+  }
+  return *this;
+}
+
 void TrackIndexCache::clear() {
   for (bool& k : kept) {
     k = false;
   }
   next = 0;
+}
+
+void TrackIndexCache::dropCutShort() {
+  for (int i = 0; i < kSlots; ++i) {
+    kept[i] = kept[i] && slots[i].complete();
+  }
 }
 
 }  // namespace d88image

@@ -2,48 +2,58 @@
 // sectors of a track cost one walk however many of them are read.
 //
 // A walk over a track goes from its first record, header to header, and
-// ends where a header is cut short (by the end of the file or of the disk),
-// after the record at position count-1, or after D88Image::kMaxRecords
-// records. Every lookup of a sector walks the same records up to where it
-// stops, so one walk, kept, answers them all: without it, a crafted track
-// of thousands of far-apart records would cost a walk for each sector of
-// the job.
+// ends where a header is cut short (by the end of the file, of the disk or
+// of the budget), after the record at position count-1, or after
+// D88Image::kMaxRecords records. Every lookup of a sector walks the same
+// records up to where it stops, so one walk, kept, answers them all.
 #ifndef D88CUT_IMAGE_D88_TRACK_INDEX_H
 #define D88CUT_IMAGE_D88_TRACK_INDEX_H
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#include "d88_stream.h"
+#include "d88_format.h"
+#include "d88_source.h"
 
 namespace d88image {
 
 struct TrackRecord {
   std::int64_t headerAt;  // file offset of the record's header
-  unsigned char id[4];    // C, H, R, N
-  std::uint16_t count;    // the record's sector count field
-  std::uint16_t dataSize;
-  unsigned char density;
-  unsigned char deletedMark;
-  unsigned char status;
+  format::RecordHeader fields;
 };
 
 class TrackIndex {
  public:
+  TrackIndex() noexcept = default;
+  ~TrackIndex();
+  TrackIndex(const TrackIndex&) = delete;
+  TrackIndex& operator=(const TrackIndex&) = delete;
+  // Takes the records over; `other` is left empty.
+  TrackIndex(TrackIndex&& other) noexcept;
+  TrackIndex& operator=(TrackIndex&& other) noexcept;
+
   // Walks the track whose first record is at file offset `start`, at most
-  // `maxRecords` records. False when the walk met an I/O error: the index
-  // then holds the records before it and is not kept.
-  bool build(D88Stream& stream, std::int64_t start, long maxRecords);
+  // `maxRecords` records. False when the walk met an I/O error (ENOMEM when
+  // no room for its records could be had): the index then holds the records
+  // before it and is not to be kept.
+  bool build(ByteSource& source, std::int64_t start, long maxRecords);
 
   std::int64_t start() const { return first; }
-  const std::vector<TrackRecord>& records() const { return found; }
+  const TrackRecord* records() const { return found; }
+  std::size_t size() const { return length; }
   // Whether the walk ended as the track says (after the record at position
   // count-1) or at maxRecords, rather than at a header cut short.
   bool complete() const { return whole; }
 
  private:
+  bool grow();
+
   std::int64_t first = -1;
-  std::vector<TrackRecord> found;
+  // From realloc: a failed allocation is an answer, where a container's
+  // would end the program (the reader is built without exceptions).
+  TrackRecord* found = nullptr;
+  std::size_t length = 0;
+  std::size_t room = 0;
   bool whole = false;
 };
 
@@ -55,11 +65,22 @@ class TrackIndexCache {
  public:
   static constexpr int kSlots = 4;
 
-  // The index of the track at `start`, walked now if it is not kept (empty
-  // when the walk cannot start). Valid until the next call. After an I/O
-  // error the index returned is for this one lookup only.
-  const TrackIndex* find(D88Stream& stream, std::int64_t start, long maxRecords);
+  TrackIndexCache() noexcept = default;
+  ~TrackIndexCache() = default;
+  TrackIndexCache(const TrackIndexCache&) = delete;
+  TrackIndexCache& operator=(const TrackIndexCache&) = delete;
+  // Take the kept walks over; `other` keeps none.
+  TrackIndexCache(TrackIndexCache&& other) noexcept;
+  TrackIndexCache& operator=(TrackIndexCache&& other) noexcept;
+
+  // The index of the track at `start`, walked now if it is not kept (*hit
+  // then false). Valid until the next call. After an I/O error the index
+  // returned is for this one lookup only.
+  const TrackIndex* find(ByteSource& source, std::int64_t start, long maxRecords, bool* hit);
   void clear();
+  // Forgets the walks cut short (by the budget, as it may be): a raised
+  // budget reads them again.
+  void dropCutShort();
 
  private:
   TrackIndex slots[kSlots];

@@ -136,9 +136,9 @@ TEST(Open, WithoutAPathForgetsThatMoreDisksFollowed) {
   EXPECT_EQ(image.diskCount(), 0);
 }
 
-// The track table ends where tracks begin: entries that would overlap a
-// track an earlier entry places are absent; a table whose tracks all lie
-// past the header keeps its 164 entries.
+// The track table ends at the lowest entry from 0x2A0 to 0x2AF, at (entry -
+// 0x20) / 4 entries: the entries after it are the first record's bytes. A
+// table whose tracks all lie past the header keeps its 164 entries.
 TEST(SelectDisk, TheTrackTableEndsWhereTracksBegin) {
   struct Case {
     const char* what;
@@ -149,7 +149,8 @@ TEST(SelectDisk, TheTrackTableEndsWhereTracksBegin) {
       {"tracks after the header", 0x2B0, 164},
       {"track 0 right after 160 entries", 0x2A0, 160},
       {"track 0 inside the 161st entry", 0x2A2, 160},
-      {"track 0 after 4 entries", 0x30, 4},
+      {"track 0 after 161 entries", 0x2A4, 161},
+      {"track 0 after 163 entries", 0x2AC, 163},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -184,17 +185,29 @@ TEST(SelectDisk, TheTrackTableEndsWhereTracksBegin) {
     EXPECT_EQ(image.readSector(3, 1, 1, 4, 1, buffer, 256), 256);
     EXPECT_EQ(buffer[2], 4);
   }
-  // A track placed before its own entry ends nothing: a bad entry, read as
-  // any other.
-  Disk bad = d88::formattedDisk(2, 4);
-  bad.trackOffsetFields[3] = 0x20;
-  d88::ScratchDir dir;
-  D88Image image;
-  ASSERT_TRUE(image.open(dir.put("bad.d88", bad.build()).c_str()));
-  ASSERT_TRUE(image.selectDisk(0));
-  EXPECT_EQ(image.trackTableEntries(), 164);
-  EXPECT_TRUE(image.hasTrack(3));
-  EXPECT_EQ(image.trackOffset(3), 0x20);
+  // An entry that points inside the header (below 0x2A0) ends nothing: a
+  // bad entry, its track absent, the tracks after it read as ever.
+  for (const std::uint32_t entry : {0x20U, 0x100U, 0x29FU, 1U}) {
+    SCOPED_TRACE(entry);
+    Disk bad = d88::formattedDisk(2, 4);
+    bad.trackOffsetFields[1] = entry;
+    d88::ScratchDir dir;
+    D88Image image;
+    ASSERT_TRUE(image.open(dir.put("bad.d88", bad.build()).c_str()));
+    ASSERT_TRUE(image.selectDisk(0));
+    EXPECT_EQ(image.trackTableEntries(), 164);
+    EXPECT_FALSE(image.hasTrack(1));
+    EXPECT_EQ(image.trackOffset(1), 0);
+    EXPECT_TRUE(image.badTrackEntry(1));
+    std::int32_t stored = 0;
+    ASSERT_EQ(image.trackTableEntry(1, &stored), D88Image::Status::kFound);
+    EXPECT_EQ(stored, static_cast<std::int32_t>(entry));  // as stored, still
+    EXPECT_FALSE(image.badTrackEntry(0));
+    EXPECT_FALSE(image.badTrackEntry(2));
+    unsigned char buffer[256];
+    EXPECT_EQ(image.readSector(1, 0, 1, 1, 1, buffer, 256), 0);
+    EXPECT_EQ(image.readSector(3, 1, 1, 4, 1, buffer, 256), 256);
+  }
 }
 
 TEST(SelectDisk, LoadsNameAndMediaOfEachDisk) {

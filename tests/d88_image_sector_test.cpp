@@ -11,7 +11,7 @@
 #include <d88image/d88_image.h>
 
 #include "d88_builder.h"
-#include "d88_stream.h"
+#include "d88_source.h"
 #include "scratch.h"
 
 #ifndef _WIN32
@@ -22,8 +22,8 @@
 
 namespace {
 
+using d88image::ByteSource;
 using d88image::D88Image;
-using d88image::D88Stream;
 
 using d88::Bytes;
 using d88::Disk;
@@ -344,7 +344,7 @@ TEST_F(SectorTest, AFileWhoseReadsReachTheBudgetReadsNothingMore) {
   // (with some of the next tracks'), copied out by the walk and by the
   // reads, and 16 record headers.
   constexpr std::int64_t kTrack =
-      D88Stream::kSeekCost + std::int64_t{4} * 16 * 272 + 16 * D88Stream::kRecordCost;
+      ByteSource::kSeekCost + std::int64_t{4} * 16 * 272 + 16 * ByteSource::kRecordCost;
   image.setCostBudget(2 * kTrack + kTrack / 2);
   EXPECT_EQ(image.readSectors(0, 0, 0, 1, 1, buffer, 4096), 4096);
   EXPECT_FALSE(image.budgetReached());
@@ -581,9 +581,10 @@ TEST(SeekFailure, AFifoOrADeviceIsOpenedAtOnceAndNeverRead) {
     }
     D88Image image;
     ASSERT_TRUE(image.open(path.c_str()));
-    EXPECT_NE(image.openFile(), nullptr);
+    d88image::FileIdentity identity{};
+    EXPECT_TRUE(image.identity(&identity));
     EXPECT_EQ(image.diskCount(), 0);
-    EXPECT_EQ(image.fileSize(), -1);
+    EXPECT_EQ(image.fileSize(), 0);  // no size: the I/O error says why
     ASSERT_TRUE(image.ioError());
     EXPECT_STREQ(image.ioErrorReason(), std::strerror(ESPIPE));
     image.clearIoError();

@@ -109,6 +109,28 @@ TEST(Catalogue, CutsWhoseFirstSectorIsMissingAreSkipped) {
   }
 }
 
+// An odd entry in a track the job never reads (5) loses nothing: an offset
+// inside the header, one before the disk, the disk's size, one pointing back
+// into track 0. All 23 files are cut as from a sound disk.
+TEST(Catalogue, AnOddEntryInAnUnusedTrackLosesNoFile) {
+  Job sound(d88::demoDiskB());
+  const d88::RunResult want = sound.run();
+  ASSERT_EQ(want.status, 0);
+  const std::uint32_t size = static_cast<std::uint32_t>(d88::demoDiskB().build().size());
+  for (const std::uint32_t entry : {0x100U, 0x24U, 0xFFFFFFFFU, size, 0x2B0U + 16}) {
+    SCOPED_TRACE(entry);
+    Disk disk = d88::demoDiskB();
+    disk.trackOffsetFields[5] = entry;
+    Job job(disk);
+    const d88::RunResult r = job.run();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, want.out);
+    EXPECT_EQ(r.err, want.err);
+    EXPECT_EQ(job.written(), namesOf(diskBFiles()));
+    expectFiles(job, diskBFiles());
+  }
+}
+
 TEST(Catalogue, AnExistingFileIsReplaced) {
   Job job(d88::demoDiskB());
   d88::writeFile((job.work / "VIZIVE").string(), Bytes(5000, 0x77));

@@ -184,6 +184,23 @@ TEST(ListNotes, EachOddityHasItsNoteAndASoundImageNone) {
   }
   putLe32(table160, 0x1C, static_cast<std::uint32_t>(table160.size()));
 
+  // Entries pointing inside the header: bad entries, their tracks absent.
+  Disk badEntries = d88::demoDiskB();
+  badEntries.trackOffsetFields[5] = 0x100;
+  badEntries.trackOffsetFields[9] = 0x20;
+  Disk badEntry = d88::demoDiskB();
+  badEntry.trackOffsetFields[163] = 1;
+  // Track 0 right after 161 entries: a table of an unusual length.
+  Bytes table161 = b;
+  table161.erase(table161.begin() + 0x2A4, table161.begin() + 0x2B0);
+  for (int t = 0; t < 161; ++t) {
+    const std::size_t at = 0x20 + 4 * static_cast<std::size_t>(t);
+    const std::uint32_t entry = table161[at] | table161[at + 1] << 8 | table161[at + 2] << 16 |
+                                static_cast<std::uint32_t>(table161[at + 3]) << 24;
+    if (entry != 0) putLe32(table161, at, entry - 12);
+  }
+  putLe32(table161, 0x1C, static_cast<std::uint32_t>(table161.size()));
+
   struct Case {
     const char* what;
     Bytes image;
@@ -215,6 +232,18 @@ TEST(ListNotes, EachOddityHasItsNoteAndASoundImageNone) {
        outside.build(),
        " 1 disk",
        {"  note: tracks-outside: 2 track offsets point past the disk's size"}},
+      {"two entries inside the header",
+       badEntries.build(),
+       " 1 disk",
+       {"  note: bad-entries: tracks 5, 9 point inside the disk header"}},
+      {"one entry inside the header",
+       badEntry.build(),
+       " 1 disk",
+       {"  note: bad-entries: track 163 points inside the disk header"}},
+      {"track 0 right after 161 entries",
+       table161,
+       " 1 disk",
+       {"  note: short-table: 161 entries"}},
       {"tracks that cost more than the bound",
        overTheBound(),
        " 1 disk",

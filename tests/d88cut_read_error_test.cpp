@@ -111,13 +111,13 @@ TEST(ImageReadError, AFifoOrADeviceIsRefusedAtOnceNeverWaitedOn) {
   }
 }
 
-// Runs the tool under strace with every read of the image from the n-th on
+// Runs the tool under strace with every read of the image (all positioned) from the n-th on
 // failing with EIO.
 d88::RunResult runWithFailingReads(const fs::path& work, const std::string& image, int n) {
   return d88::runProgram(
       work, "strace",
-      {"-o", "/dev/null", "-P", image, "-e", "trace=read", "-e",
-       "inject=read:error=EIO:when=" + std::to_string(n) + "+", d88::toolPath(), image});
+      {"-o", "/dev/null", "-P", image, "-e", "trace=pread64", "-e",
+       "inject=pread64:error=EIO:when=" + std::to_string(n) + "+", d88::toolPath(), image});
 }
 
 TEST(ImageReadError, AFailingDriveIsToldAndNoFileIsPaddedOrReplaced) {
@@ -151,6 +151,23 @@ TEST(ImageReadError, AFailingDriveIsToldAndNoFileIsPaddedOrReplaced) {
       EXPECT_EQ(entry.path().filename().string().find(".d88cut-"), std::string::npos);
     }
   }
+}
+
+// The file's size the system cannot tell (the size seek fails) is a read
+// error like any other: the reason, status 1, never a size of -1.
+TEST(ImageReadError, AFailedSizeSeekIsAReadError) {
+  if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
+  d88::ScratchDir dir;
+  const std::string image = dir.put("b.d88", d88::demoDiskB().build());
+  const d88::RunResult run =
+      d88::runProgram(dir.path(), "strace",
+                      {"-o", "/dev/null", "-P", image, "-e", "trace=lseek", "-e",
+                       "inject=lseek:error=EIO", d88::toolPath(), "--list", image});
+  EXPECT_EQ(run.status, 1);
+  // (A sanitizer build adds its own words after it: its leak check cannot
+  // run under strace.)
+  EXPECT_EQ(run.err.rfind(d88::imageReadErrorText(image, std::strerror(EIO)), 0), 0U) << run.err;
+  EXPECT_EQ(run.out.find("-1 bytes"), std::string::npos) << run.out;
 }
 #endif
 

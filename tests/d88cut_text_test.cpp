@@ -355,9 +355,15 @@ TEST(Escaping, EveryMessageShowsThePathEscaped) {
   const std::string plain = dir.put(evil + "plain.d88", d88::formattedDisk(1, 2).build());
   const std::string missing = (dir.path() / (evil + "missing.d88")).string();
   const std::string noParent = (dir.path() / "no" / evil).string();
-  const std::vector<std::string> strace = {"strace",     "-o", "/dev/null",
-                                           "-P",         b,    "-e",
-                                           "trace=read", "-e", "inject=read:error=EIO:when=12+"};
+  const std::vector<std::string> strace = {"strace",
+                                           "-o",
+                                           "/dev/null",
+                                           "-P",
+                                           b,
+                                           "-e",
+                                           "trace=pread64",
+                                           "-e",
+                                           "inject=pread64:error=EIO:when=3+"};
   const struct Case {
     const char* what;
     std::vector<std::string> args;

@@ -225,7 +225,10 @@ int cutImage(Workspace& work, const char* program, const Options& options) {
     tell(kOpenReasonMessage, shown(run.path).c_str(), std::strerror(reason));
     return 1;
   }
-  output::rememberImage(work.image.openFile());
+  d88image::FileIdentity identity{};
+  if (work.image.identity(&identity)) {
+    output::rememberImage(identity);
+  }
   const Choice choice = chooseDisk(run);
   if (choice.disk == SetDisk::kNone) return finish(choice.failed);
   if (choice.disk == SetDisk::kDiskA) {

@@ -184,6 +184,24 @@ void headerNotes(const D88Image& image, long long fileSize, Lines& notes) {
     add(notes, "  note: tracks-outside: %d track offset%s point%s past the disk's size", outside,
         outside == 1 ? "" : "s", outside == 1 ? "s" : "");
   }
+  // Entries that point inside the header name no track (the reader skips
+  // them); a table that ends short of 164 entries, other than the common
+  // 160, is worth a word too.
+  std::string bad;
+  int bads = 0;
+  for (int track = 0; track < D88Image::kTrackCount; ++track) {
+    if (image.badTrackEntry(track)) {
+      bad += (bads++ == 0 ? "" : ", ") + std::to_string(track);
+    }
+  }
+  if (bads > 0) {
+    add(notes, "  note: bad-entries: track%s %s point%s inside the disk header",
+        bads == 1 ? "" : "s", bad.c_str(), bads == 1 ? "s" : "");
+  }
+  const int entries = image.trackTableEntries();
+  if (entries != D88Image::kTrackCount && entries != 160) {
+    add(notes, "  note: short-table: %d entries", entries);
+  }
 }
 
 // Lists one image; false when it could not be opened or read.

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "d88cut.h"
-#include "utf16_windows.h"
+#include "utf16.h"
+
+using d88image::utf16::narrow;
+using d88image::utf16::widen;
 
 int wmain(int argc, wchar_t* argv[]) {
   std::vector<std::string> arguments;

@@ -53,6 +53,8 @@ async function runTool(args, name, bytes) {
   const module = await toolModule();
   const streams = streamRecorder();
   const tool = await createD88cut({
+    // The program's name the tool's hints name, as a user would type it.
+    thisProgram: 'd88cut',
     instantiateWasm(imports, receive) {
       const instance = new WebAssembly.Instance(module, imports);
       receive(instance, module);

@@ -9,7 +9,10 @@
 
 #include "console.h"
 #include "formatted.h"
-#include "utf16_windows.h"
+#include "utf16.h"
+
+using d88image::utf16::narrow;
+using d88image::utf16::widen;
 
 namespace {
 

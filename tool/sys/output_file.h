@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <d88image/d88_image.h>
+
 namespace output {
 
 // Paths are bytes as they are on POSIX, UTF-8 on Windows.
@@ -28,10 +30,9 @@ bool makeDirectory(const char* path, int* error);
 bool enterDirectory(const char* path, int* error);
 
 // Remembers which file the open image is, so that no output replaces it:
-// taken from the open stream itself, not from its path, which may name
-// another file by now. A stream the system cannot tell about is remembered
-// as no file.
-void rememberImage(std::FILE* image);
+// taken from the open file itself, not from its path, which may name
+// another file by now.
+void rememberImage(const d88image::FileIdentity& image);
 
 // Makes SIGINT, SIGTERM and SIGHUP (Ctrl-C, Ctrl-Break and closing the
 // console on Windows) remove the temporary file being written before the

@@ -95,11 +95,10 @@ bool enterDirectory(const char* path, int* error) {
   return false;
 }
 
-void rememberImage(std::FILE* image) {
-  struct stat info {};
-  imageKnown = image != nullptr && fstat(fileno(image), &info) == 0;
-  imageDevice = info.st_dev;
-  imageInode = info.st_ino;
+void rememberImage(const d88image::FileIdentity& image) {
+  imageKnown = true;
+  imageDevice = static_cast<dev_t>(image.volume);
+  imageInode = static_cast<ino_t>(image.file);
 }
 
 void installSignalHandling() {

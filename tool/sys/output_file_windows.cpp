@@ -15,13 +15,16 @@
 
 #include "output_file.h"
 #include "temporary_name.h"
-#include "utf16_windows.h"
+#include "utf16.h"
+
+using d88image::utf16::narrow;
+using d88image::utf16::widen;
 
 namespace output {
 namespace {
 
 bool imageKnown = false;
-BY_HANDLE_FILE_INFORMATION imageInfo;
+d88image::FileIdentity imageIdentity{};
 
 // The temporary being written, for the control handler, which runs on a
 // thread of its own. The lock is held while the temporary is created,
@@ -131,11 +134,9 @@ bool enterDirectory(const char* path, int* error) {
   return false;
 }
 
-void rememberImage(std::FILE* image) {
-  const auto handle =
-      image != nullptr ? reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(image))) : nullptr;
-  imageKnown = handle != nullptr && handle != INVALID_HANDLE_VALUE &&
-               GetFileInformationByHandle(handle, &imageInfo) != 0;
+void rememberImage(const d88image::FileIdentity& image) {
+  imageKnown = true;
+  imageIdentity = image;
 }
 
 void installSignalHandling() { SetConsoleCtrlHandler(removeTemporary, TRUE); }
@@ -157,10 +158,9 @@ bool inspect(const char* name, Existing* existing, int* error) {
     return false;
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (imageKnown && identify(wide, &info) &&
-      info.dwVolumeSerialNumber == imageInfo.dwVolumeSerialNumber &&
-      info.nFileIndexHigh == imageInfo.nFileIndexHigh &&
-      info.nFileIndexLow == imageInfo.nFileIndexLow) {
+  if (imageKnown && identify(wide, &info) && info.dwVolumeSerialNumber == imageIdentity.volume &&
+      ((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow) ==
+          imageIdentity.file) {
     existing->isImage = true;
     return true;
   }

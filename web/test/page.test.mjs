@@ -68,10 +68,11 @@ function runNative(args, imagePath) {
   const cwd = dirname(imagePath);
   const env = { ...process.env, LC_ALL: 'C', LANG: 'C' };
   const full = [...toolOptions, ...args];
-  const apart = spawnSync(nativeTool, full, { cwd, env });
+  // Run by the name the page's tool gives itself, as the hint names it.
+  const apart = spawnSync(nativeTool, full, { cwd, env, argv0: 'd88cut' });
   const logPath = join(scratch, `log-${Math.random().toString(36).slice(2)}`);
   const log = openSync(logPath, 'w');
-  spawnSync(nativeTool, full, { cwd, env, stdio: ['ignore', log, log] });
+  spawnSync(nativeTool, full, { cwd, env, argv0: 'd88cut', stdio: ['ignore', log, log] });
   closeSync(log);
   return {
     status: apart.status,

@@ -1,91 +1,35 @@
 // D88Image: a reader of D88 floppy-disk image files, in namespace d88image.
 // docs/d88image.3 is its reference: every call, its results and bounds.
 //
-// A D88 file holds one or more disk images stored back to back with no gap:
-// the first starts at file offset 0, each further one where the one before it
-// ends (by the disk size in that one's header). All multi-byte fields are
-// little-endian and are read with readLe16 / readLe32 at the named offsets
-// below, never by laying a struct over the bytes.
-//
-// Disk header, kDiskHeaderSize (0x2B0 = 688) bytes at the start of each disk:
-//
-//   offset  size  field
-//   0x00    16    disk name, 8-bit characters; a NUL ends a shorter name
-//   0x10    10    other header bytes (not interpreted)
-//   0x1A     1    write protection: 0x00 none, 0x10 protected (as stored)
-//   0x1B     1    media type, 0..255: 0x00 2D, 0x10 2DD, 0x20 2HD
-//   0x1C     4    disk size: length of this whole disk image, header
-//                 included, as a signed 32-bit int; gives the next disk's
-//                 start and bounds the track positions
-//   0x20   656    track table: kTrackCount (164) entries of 4 bytes, the
-//                 offset of the track's first sector record counted from the
-//                 start of this disk image; 0 means the track is absent. The
-//                 table ends where tracks begin: an entry that would overlap
-//                 a track an entry before it places past its own bytes
-//                 (track 0 at 0x2A0, after 160 entries) is absent, and so is
-//                 every entry after it
-//
-// The disks are found by a scan of their headers: the first at offset 0,
-// each next one at the start of the one before plus its size field. A size
-// field below kDiskHeaderSize (0 to 687, or negative) places no next disk:
-// the disk that holds it is the last one. The scan also ends after
-// kMaxDisks disks, at a header cut short, and where a start would pass
-// INT_MAX.
-//
-// Sector record, one after another from diskBase + trackPositions[t]: a
-// kSectorHeaderSize (16) byte header followed directly by the sector's data.
-//
-//   offset  size  field
-//   0x00     1    C, cylinder            } the sector ID; a sector matches only
-//   0x01     1    H, head                } when all four equal the ints asked
-//   0x02     1    R, record (number)     } for, so an argument outside 0..255
-//   0x03     1    N, size code           } matches nothing
-//   0x04     2    number of sectors in this track: 0 ends a lookup at once;
-//                 otherwise a walk ends after the record at position count-1,
-//                 and after kMaxRecords records whatever the counts say
-//   0x06     1    density, as stored: 0x00 double, 0x40 single
-//   0x07     1    deleted-data mark, as stored: 0x00 none, 0x10 deleted data
-//   0x08     1    status the dumping tool got from the controller, as
-//                 stored: 0x00 read fine; 0x10 deleted data, 0xA0 ID CRC
-//                 error, 0xB0 data CRC error, 0xE0 no address mark, 0xF0 no
-//                 data mark, among others
-//   0x09     5    other record bytes (not interpreted)
-//   0x0E     2    data size in bytes: the length of the data that follows
-//
-// The reader passes density, mark and status on (SectorRecord) and reads
-// the data the same whatever they say: what to make of a sector marked bad
-// is the caller's choice.
+// A D88 file holds one or more disk images stored back to back; each begins
+// with a kDiskHeaderSize-byte header (name, write protection, media, disk
+// size, a table of kTrackCount track offsets), each track is a run of sector
+// records (a kSectorHeaderSize-byte header, then the data). The library's
+// d88_format.h documents the layout field by field.
 //
 // A track index t (0..163; on two-sided disks 2 * cylinder + head) is usable
-// when a stream is open, trackPositions[t] is above 0 and at most diskSize, and
-// the track's file position can be reached by a seek.
-//
-// Each disk is read as a file of its own: every walk and every read of the
-// selected disk stops at diskBase + diskSize, as if the file ended there.
-//
-// The reader keeps no data of its own beyond each disk's header fields, the
-// selected disk's track table, the record fields of the last few tracks
-// walked, and the stream's cache of the file's bytes (up to 64 KiB, in place
-// of the C library's buffer): every sector's data is read from the stream
-// into the caller's buffer. It never reads or writes outside the buffers it
-// is given, whatever the bytes of the file.
-//
-// One object is used by one thread at a time; objects share nothing, so
-// threads may each read with their own.
+// when a file is open and its table entry is one of the table's, not bad
+// (inside the disk header), above 0 and at most diskSize. Every read of the
+// selected disk stops at its start plus its size field, as if the file ended
+// there. No call throws or allocates but open() and the walks (their record
+// lists); data goes straight into the caller's buffer, never outside it.
+// One object is used by one thread at a time; objects share nothing.
 #ifndef D88IMAGE_D88_IMAGE_H
 #define D88IMAGE_D88_IMAGE_H
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 namespace d88image {
 
-// The reader's workings (the stream, the track index), defined in the
-// library's own sources only.
-class D88Stream;
+// Which file an open image is: POSIX st_dev / st_ino, Windows volume serial
+// number / file index.
+struct FileIdentity {
+  std::uint64_t volume;
+  std::uint64_t file;
+};
+
 class TrackIndex;
-class TrackIndexCache;
 struct TrackRecord;
 
 // The unsigned 16-bit little-endian value at p[0..1]. (Inline: every
@@ -106,9 +50,7 @@ class D88Image {
   // The sector count field cannot describe more records than this.
   static constexpr long kMaxRecords = 65535;
   // What the reads of one opened file may cost, shared by its disks (see
-  // setCostBudget): 1 GiB read, or fewer bytes and some seeks. The
-  // whole of a real file of 64 disks, read track by track, costs a fraction
-  // of it; a crafted one meets it in well under a second of CPU.
+  // setCostBudget): a real file of 64 disks costs a fraction of it.
   static constexpr std::int64_t kCostBudget = std::int64_t{1} << 30;
 
   // Disk header offsets.
@@ -146,7 +88,7 @@ class D88Image {
     kNotFound,  // no such disk, track or record: nothing is stored
     kShort,     // found, but the file, the disk or the cost budget ends inside
                 // it: what comes before that end is stored
-    kIoError,   // ioError() is set: a seek or read failed (this call or an
+    kIoError,   // ioError() is set: a read failed (this call or an
                 // earlier one not cleared); what was read before is stored
   };
   struct Result {
@@ -163,32 +105,33 @@ class D88Image {
     char name[kNameLength + 1];
   };
 
-  D88Image();
+  // Closed, allocating nothing.
+  D88Image() noexcept;
   ~D88Image();
   D88Image(const D88Image&) = delete;
   D88Image& operator=(const D88Image&) = delete;
-  D88Image(D88Image&&) = delete;
-  D88Image& operator=(D88Image&&) = delete;
+  // Take `other`'s file, disks, selection and kept walks over; `other` is
+  // left closed. Reads go on where they were.
+  D88Image(D88Image&& other) noexcept;
+  D88Image& operator=(D88Image&& other) noexcept;
 
-  // Closes any stream already open. With a path (UTF-8 on Windows, bytes as
-  // they are elsewhere): opens the file ("rb"), clears the disk list and the
-  // selection and scans the file for up to kMaxDisks disk headers; false
-  // when the file cannot be opened or cannot be read at all (then only the
-  // old stream is gone, and errno tells why). The open never waits: a
-  // FIFO, a socket or a character device is opened but not read, no disks
-  // and the I/O error ESPIPE set (ioError()). With a null path: clears the
-  // disk list and the selection; always true.
+  // Closes any file open, then with a path (UTF-8 on Windows, bytes as they
+  // are elsewhere) opens it and scans it for up to kMaxDisks disk headers;
+  // false (errno says why) when it cannot be opened or read at all. A FIFO,
+  // socket or character device opens without waiting but is never read: no
+  // disks, the I/O error ESPIPE. A null path only closes (true).
   bool open(const char* path);
-  // The open file (for fstat of its descriptor: which file the image is,
-  // whatever its path names by now); null when none is open. Not for
-  // reading or seeking.
-  std::FILE* openFile() const;
+  // Closes the file and clears the disk list and the selection.
+  void close();
+  // Which file is open (whatever its path names by now); false when none is.
+  bool identity(FileIdentity* out) const;
 
   int diskCount() const { return count; }
   // Whether the file holds a further whole disk header after the
   // kMaxDisks disks it read.
   bool moreDisks() const { return beyondLastDisk; }
-  // The file's length in bytes, -1 if the system cannot tell.
+  // The file's length in bytes; 0, with the I/O error set, when the system
+  // cannot tell.
   std::int64_t fileSize();
   int currentDisk() const { return current; }
   // The header fields of disk `index` (0-based, in file order), without
@@ -216,14 +159,18 @@ class D88Image {
   int diskSizeField() const { return diskSize; }
   // Whether track index `track` of the selected disk is usable.
   bool hasTrack(int track) const { return usableTrack(track); }
-  // The selected disk's track-table entry `track` as read (0 for an absent
-  // track, and for entries past where the table ends); 0 outside 0..163.
-  int trackOffset(int track) const {
-    return track >= 0 && track < kTrackCount ? trackPositions[track] : 0;
-  }
-  // How many of the 164 entries the selected disk's table holds (fewer
-  // where tracks begin inside the header); 0 without a selection.
+  // The selected disk's track-table entry `track` as read: 0 for an absent
+  // track, a bad entry, an entry past where the table ends, outside 0..163
+  // and without a selection.
+  int trackOffset(int track) const;
+  // How many of the 164 entries the selected disk's table holds (fewer where
+  // an entry from 0x2A0 to 0x2AF places a track inside the header's last
+  // bytes: 160 for 0x2A0); 0 without a selection.
   int trackTableEntries() const { return current >= 0 ? tableEntries : 0; }
+  // Whether entry `track` of the selected disk's table is a bad entry: one
+  // of the table's, non-zero and below 0x2A0 (inside the disk header); its
+  // track is absent. False without a selection and outside 0..163.
+  bool badTrackEntry(int track) const;
   // The selected disk's track-table entry `track` as stored, read as
   // readLe32 reads it, also past where the table ends: kFound, or kNotFound
   // (and *entry untouched) without a selection or outside 0..163.
@@ -279,30 +226,36 @@ class D88Image {
   // readSector finds it; false (and *record untouched) when it is not found.
   bool findSectorRecord(int track, int c, int h, int r, int n, SectorRecord* record);
 
-  // Whether the reads of this file have cost kCostBudget (or the budget
-  // set since it was opened): nothing more is then fetched from the file
-  // (a walk still steps through the record headers the cache holds, and the
-  // disk headers are read apart), and the caller may say that it stopped at
-  // the bound.
+  // Whether the reads of this file have cost kCostBudget (or the budget set
+  // since): every read and walk then finds nothing more, as at the end of the
+  // file (the disk headers are read apart from it).
   bool budgetReached() const;
-  // Sets the budget of the file open now to `units` more from here on; a
-  // caller that reads more than a file's worth may want another bound. Its
-  // units: each byte a read asks for costs 1, each seek that moves the
-  // stream 16,384, each record header a walk looks at 32.
+  // Sets the budget of the file open now to `units` more from here on, and
+  // forgets the walks the old one cut short. Costs: each byte a read asks for
+  // 1, each byte the cache reads 1, each cache fill that jumps 16,384, each
+  // record header a walk looks at 32, also when a kept walk answers.
   void setCostBudget(std::int64_t units);
 
-  // Whether a seek or read failed since the last clear (the image could not
-  // be read, as against ending early), and the system's words for the first
-  // such failure. A failed read delivers fewer bytes as the end of the file
-  // does; only this tells the two apart.
+  // Whether a read failed (or room for a walk's records could not be had:
+  // ENOMEM) since the last clear, and the system's words for the first such
+  // failure. A failed read delivers fewer bytes as the end of the file does;
+  // only this tells the two apart.
   bool ioError() const;
   const char* ioErrorReason() const;
   void clearIoError();
 
  private:
+  struct Internals;
+  Internals& in() noexcept;
+  const Internals& in() const noexcept;
   void clearDisks();
   void clearSelection();
+  void takeOver(D88Image& other) noexcept;
   bool usableTrack(int track) const;
+  // The walk of the usable track `track`, kept or made now; *kept: whether a
+  // kept one answers (the caller charges what it looks at). Null when the
+  // budget is spent.
+  const TrackIndex* walkOf(int track, bool* kept);
   // The record readSector reads for (c, h, r, n), null if none; valid
   // until the next walk.
   const TrackRecord* findRecord(int track, int c, int h, int r, int n);
@@ -311,36 +264,19 @@ class D88Image {
   std::int64_t trackStart(int track) const;
   Result finish(Status status, int length) const;
 
-  // The stream, the track indexes, each disk's header fields and the
-  // selected disk's table as stored live in storage of a fixed size inside
-  // the object, not behind a pointer to the heap (a pimpl): the tool's one
-  // static reader costs no allocation when it starts, a caller may put one
-  // anywhere, and the workings can change (as long as they fit, which
-  // d88_image.cpp checks at compile time) without a change to this header.
-  // Only the kept walks' record lists grow on the heap, as they did.
-  // stream, indexes and listed refer into the storage.
-  struct Internals;
+  // The workings (the byte source and its cache, the kept walks, each disk's
+  // header fields, the selected disk's table as stored) live in storage of a
+  // fixed size inside the object, not behind a pointer: no allocation of the
+  // reader's own, and the move operations move them into the new object's
+  // storage. Nothing in the object points into the object.
   static constexpr std::size_t kInternalsSize = 81920;
   alignas(std::max_align_t) unsigned char internalsStorage[kInternalsSize];
-  Internals* internals;
-  D88Stream& stream;
-  TrackIndexCache& indexes;  // of the selected disk
-  // The walk of readTrackIds and readTrackRecords, of their own (no further
-  // than asked) and kept only so that its records' room is not made anew
-  // for every track listed.
-  TrackIndex& listed;
   int current;
   int count;
   int firstSector;
   int lastSector;
-  // Three kinds of place, named apart: a field's offset inside its header
-  // (k...Offset), a file offset (diskStarts, diskBase, a record's
-  // headerAt), and a track's position counted from its disk's start
-  // (trackPositions).
-  int diskStarts[kMaxDisks];
-  int diskSize;
-  int diskBase;
-  int trackPositions[kTrackCount];
+  int diskSize;           // the selected disk's size field, 0 without a selection
+  std::int64_t diskBase;  // the selected disk's file offset, -1 without one
   int tableEntries;
   int media;
   int protect;

@@ -1,0 +1,41 @@
+// The workings of D88Image, shared by its two sources (d88_image.cpp: the
+// file, its disks and the selection; d88_image_reads.cpp: the sector and
+// record reads). Not installed.
+#ifndef D88CUT_IMAGE_D88_IMAGE_INTERNALS_H
+#define D88CUT_IMAGE_D88_IMAGE_INTERNALS_H
+
+#include <new>
+
+#include <d88image/d88_image.h>
+
+#include "d88_source.h"
+#include "d88_track_index.h"
+
+namespace d88image {
+
+// What the object's fixed storage holds.
+struct D88Image::Internals {
+  ByteSource source;
+  TrackIndexCache indexes;  // of the selected disk
+  // The walk of readTrackIds and readTrackRecords, of their own (no further
+  // than asked), kept only so that its records' room is not made anew for
+  // every track listed.
+  TrackIndex listed;
+  DiskInfo disks[kMaxDisks] = {};  // each disk's header fields, as the scan read them
+  // The selected disk's 164 entries as stored, past where the table ends too.
+  std::int32_t storedEntries[kTrackCount] = {};
+};
+
+// The storage holds the Internals the constructor placed in it.
+inline D88Image::Internals& D88Image::in() noexcept {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+  return *std::launder(reinterpret_cast<Internals*>(internalsStorage));
+}
+inline const D88Image::Internals& D88Image::in() const noexcept {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+  return *std::launder(reinterpret_cast<const Internals*>(internalsStorage));
+}
+
+}  // namespace d88image
+
+#endif  // D88CUT_IMAGE_D88_IMAGE_INTERNALS_H

@@ -1,0 +1,227 @@
+// D88Image's sector and record reads: the lookups by ID over the kept walks,
+// the runs of sectors, the listings and the records by position.
+#include <cstring>
+
+#include "d88_image_internals.h"
+
+namespace d88image {
+
+namespace {
+
+D88Image::SectorRecord fieldsOf(const TrackRecord& record) {
+  D88Image::SectorRecord fields{};
+  fields.c = record.fields.id[0];
+  fields.h = record.fields.id[1];
+  fields.r = record.fields.id[2];
+  fields.n = record.fields.id[3];
+  fields.count = record.fields.count;
+  fields.density = record.fields.density;
+  fields.deletedMark = record.fields.deletedMark;
+  fields.status = record.fields.status;
+  fields.dataSize = record.fields.dataSize;
+  return fields;
+}
+
+}  // namespace
+
+const TrackIndex* D88Image::walkOf(int track, bool* kept) {
+  ByteSource& source = in().source;
+  const TrackIndex* walk = in().indexes.find(source, trackStart(track), kMaxRecords, kept);
+  // A kept walk answers only within the budget, so that loops over tracks
+  // that all point at one long track end at the bound as fresh walks do.
+  return *kept && source.budgetReached() ? nullptr : walk;
+}
+
+const TrackRecord* D88Image::findRecord(int track, int c, int h, int r, int n) {
+  // An ID part outside 0..255 matches no record: the walk would find nothing.
+  const auto isByte = [](int v) { return v >= 0 && v <= 255; };
+  if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n) || !usableTrack(track)) {
+    return nullptr;
+  }
+  const unsigned char id[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(h),
+                               static_cast<unsigned char>(r), static_cast<unsigned char>(n)};
+  bool kept = false;
+  const TrackIndex* walk = walkOf(track, &kept);
+  if (walk == nullptr) {
+    return nullptr;
+  }
+  // The index ends where a walk ends: after the record at position
+  // count-1, where a header is cut short, or after kMaxRecords records.
+  const TrackRecord* found = nullptr;
+  std::size_t looked = 0;
+  for (; looked < walk->size(); ++looked) {
+    const TrackRecord& record = walk->records()[looked];
+    if (record.fields.count == 0) {
+      ++looked;
+      break;
+    }
+    if (std::memcmp(record.fields.id, id, sizeof id) == 0) {
+      found = &record;
+      ++looked;
+      break;
+    }
+  }
+  if (kept) {
+    in().source.charge(static_cast<std::int64_t>(looked) * ByteSource::kRecordCost);
+  }
+  return found;
+}
+
+int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* buffer,
+                         int maxLength) {
+  return readData(findRecord(track, c, h, r, n), buffer, maxLength);
+}
+
+int D88Image::readData(const TrackRecord* record, unsigned char* buffer, int maxLength) {
+  if (record == nullptr) {
+    return 0;
+  }
+  const int length = record->fields.dataSize < maxLength ? record->fields.dataSize : maxLength;
+  return in().source.read(record->headerAt + kSectorHeaderSize, buffer, length);
+}
+
+bool D88Image::findSectorRecord(int track, int c, int h, int r, int n, SectorRecord* record) {
+  const TrackRecord* found = findRecord(track, c, h, r, n);
+  if (found == nullptr) {
+    return false;
+  }
+  *record = fieldsOf(*found);
+  return true;
+}
+
+int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* buffer,
+                          int length) {
+  return readSectors(track, c, h, r, n, buffer, length, nullptr, 0);
+}
+
+int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* buffer, int length,
+                          SectorRecord* records, int maxRecords) {
+  // 128 << n must be a positive int.
+  if (n < 0 || n > 23) {
+    return 0;
+  }
+  const int sectorBytes = 128 << n;
+  int done = 0;
+  int sectors = 0;
+  while (done < length) {
+    const int chunk = sectorBytes < length - done ? sectorBytes : length - done;
+    const TrackRecord* record = findRecord(track, c, h, r, n);
+    if (readData(record, buffer + done, chunk) < chunk) {
+      return done;
+    }
+    if (records != nullptr && sectors < maxRecords) {
+      records[sectors] = fieldsOf(*record);
+    }
+    ++sectors;
+    done += chunk;
+    // A sector was found, so c and r are 0..255 and track is below 164:
+    // none of the steps below can overflow.
+    if (r == lastSector) {
+      track += 1;
+      if (h == 0) {
+        h = 1;
+      } else {
+        h = 0;
+        c += 1;
+      }
+      r = firstSector;
+    } else {
+      r += 1;
+    }
+  }
+  return done;
+}
+
+int D88Image::readTrackIds(int track, unsigned char* buffer, int length) {
+  if (!usableTrack(track) || length < 4) {
+    return 0;
+  }
+  // A walk of its own, no further than the entries that fit: a caller that
+  // asks for a few IDs never makes a long track be read in full.
+  const long fit = length / 4;
+  TrackIndex& listed = in().listed;
+  listed.build(in().source, trackStart(track), fit < kMaxRecords ? fit : kMaxRecords);
+  int written = 0;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    std::memcpy(buffer + written, listed.records()[i].fields.id, 4);
+    written += 4;
+  }
+  return written;
+}
+
+int D88Image::readTrackRecords(int track, SectorRecord* records, int maxRecords) {
+  if (!usableTrack(track) || maxRecords <= 0) {
+    return 0;
+  }
+  TrackIndex& listed = in().listed;
+  listed.build(in().source, trackStart(track), maxRecords < kMaxRecords ? maxRecords : kMaxRecords);
+  int stored = 0;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    records[stored++] = fieldsOf(listed.records()[i]);
+  }
+  return stored;
+}
+
+D88Image::Result D88Image::finish(Status status, int length) const {
+  // The error is sticky: a call after one that failed says so until the
+  // caller clears it, whatever it found itself.
+  return {in().source.ioError() ? Status::kIoError : status, length};
+}
+
+D88Image::Result D88Image::readTrackRecords(int track, int first, SectorRecord* records,
+                                            int maxRecords) {
+  if (!usableTrack(track) || first < 0) {
+    return finish(Status::kNotFound, 0);
+  }
+  // The kept walk, as the lookups by ID use it: the caller pages through a
+  // long track without walking it again, each page charged for its records.
+  bool kept = false;
+  const TrackIndex* walk = walkOf(track, &kept);
+  if (walk == nullptr) {
+    return finish(Status::kShort, 0);  // the budget is spent
+  }
+  const long walked = static_cast<long>(walk->size());
+  if (first > walked || (first == walked && walk->complete())) {
+    return finish(Status::kNotFound, 0);
+  }
+  const long left = walked - first;
+  const int stored = maxRecords <= 0 ? 0 : static_cast<int>(left < maxRecords ? left : maxRecords);
+  for (int k = 0; k < stored; ++k) {
+    records[k] =
+        fieldsOf(walk->records()[static_cast<std::size_t>(first) + static_cast<std::size_t>(k)]);
+  }
+  if (kept) {
+    in().source.charge(std::int64_t{stored > 0 ? stored : 1} * ByteSource::kRecordCost);
+  }
+  // Short only where the page reaches the end of a walk that was cut short.
+  const bool whole = walk->complete() || first + stored < walked;
+  return finish(whole ? Status::kFound : Status::kShort, stored);
+}
+
+D88Image::Result D88Image::readRecordData(int track, int record, unsigned char* buffer,
+                                          int maxLength) {
+  if (!usableTrack(track) || record < 0) {
+    return finish(Status::kNotFound, 0);
+  }
+  bool kept = false;
+  const TrackIndex* walk = walkOf(track, &kept);
+  if (walk == nullptr) {
+    return finish(Status::kShort, 0);  // the budget is spent
+  }
+  if (kept) {
+    in().source.charge(ByteSource::kRecordCost);
+  }
+  if (static_cast<std::size_t>(record) >= walk->size()) {
+    // The record right after a walk cut short is the one whose header the
+    // file, the disk or the budget cut: short, not absent.
+    const bool cut = static_cast<std::size_t>(record) == walk->size() && !walk->complete();
+    return finish(cut ? Status::kShort : Status::kNotFound, 0);
+  }
+  const TrackRecord& at = walk->records()[static_cast<std::size_t>(record)];
+  const int asked =
+      maxLength <= 0 ? 0 : (at.fields.dataSize < maxLength ? at.fields.dataSize : maxLength);
+  const int got = asked > 0 ? readData(&at, buffer, asked) : 0;
+  return finish(got == asked ? Status::kFound : Status::kShort, got);
+}
+
+}  // namespace d88image

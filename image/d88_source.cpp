@@ -1,0 +1,238 @@
+#include "d88_source.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace d88image {
+
+// cache is left as it is: a fill writes it before anything reads it.
+ByteSource::ByteSource() noexcept  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    : file(kNoFile),
+      reader(nullptr),
+      readerContext(nullptr),
+      unreadable(false),
+      cacheStart(0),
+      cacheLength(0),
+      nextFill(kFirstFill),
+      pendingError(0),
+      limit(kNoLimit),
+      cost(0),
+      budget(kNoLimit),
+      errorNumber(0) {}
+
+ByteSource::~ByteSource() { close(); }
+
+ByteSource::ByteSource(ByteSource&& other) noexcept : ByteSource() { takeOver(other); }
+
+ByteSource& ByteSource::operator=(ByteSource&& other) noexcept {
+  if (this != &other) {
+    close();
+    takeOver(other);
+  }
+  return *this;
+}
+
+void ByteSource::takeOver(ByteSource& other) {
+  file = other.file;
+  reader = other.reader;
+  readerContext = other.readerContext;
+  unreadable = other.unreadable;
+  cacheStart = other.cacheStart;
+  cacheLength = other.cacheLength;
+  nextFill = other.nextFill;
+  pendingError = other.pendingError;
+  limit = other.limit;
+  cost = other.cost;
+  budget = other.budget;
+  errorNumber = other.errorNumber;
+  std::memcpy(cache, other.cache, static_cast<std::size_t>(cacheLength));
+  other.file = kNoFile;
+  other.reader = nullptr;
+  other.close();
+}
+
+bool ByteSource::open(const char* path, int* error) {
+  close();
+  bool readable = true;
+  file = openImageFile(path, &readable, error);
+  if (file == kNoFile) {
+    return false;
+  }
+  if (!readable) {
+    unreadable = true;
+    fail(ESPIPE);
+  }
+  return true;
+}
+
+void ByteSource::adopt(ReadFunction read, void* context) {
+  close();
+  reader = read;
+  readerContext = context;
+}
+
+void ByteSource::close() {
+  if (file != kNoFile) {
+    closeImageFile(file);
+    file = kNoFile;
+  }
+  reader = nullptr;
+  readerContext = nullptr;
+  unreadable = false;
+  cacheStart = 0;
+  cacheLength = 0;
+  nextFill = kFirstFill;
+  pendingError = 0;
+  limit = kNoLimit;
+  cost = 0;
+  budget = kNoLimit;
+  errorNumber = 0;
+}
+
+bool ByteSource::identity(FileIdentity* out) const {
+  return file != kNoFile && imageFileIdentity(file, out);
+}
+
+void ByteSource::fail(int number) {
+  if (errorNumber == 0) {
+    errorNumber = number != 0 ? number : EIO;
+  }
+}
+
+const char* ByteSource::ioErrorReason() const {
+  return errorNumber != 0 ? std::strerror(errorNumber) : "";
+}
+
+int ByteSource::readFile(std::int64_t offset, unsigned char* out, int length, int* error) {
+  return reader != nullptr ? reader(readerContext, offset, out, length, error)
+                           : readImageFile(file, offset, out, length, error);
+}
+
+bool ByteSource::size(std::int64_t* out) {
+  int error = 0;
+  if (unreadable || file == kNoFile) {
+    fail(unreadable ? ESPIPE : EBADF);
+    return false;
+  }
+  if (!imageFileSize(file, out, &error)) {
+    fail(error);
+    return false;
+  }
+  return true;
+}
+
+int ByteSource::readDirect(std::int64_t offset, unsigned char* out, int length) {
+  if (length <= 0 || !isOpen() || offset < 0 || offset >= limit) {
+    return 0;
+  }
+  if (unreadable) {
+    fail(ESPIPE);  // a device may answer a positioned read: it is still no image
+    return 0;
+  }
+  if (limit - offset < length) {
+    length = static_cast<int>(limit - offset);
+  }
+  int error = 0;
+  const int got = readFile(offset, out, length, &error);
+  if (error != 0) {
+    fail(error);
+  }
+  return got;
+}
+
+int ByteSource::read(std::int64_t offset, unsigned char* out, int length) {
+  if (length <= 0 || !isOpen() || offset < 0 || offset >= limit) {
+    return 0;
+  }
+  if (unreadable) {
+    fail(ESPIPE);
+    return 0;
+  }
+  if (budgetReached()) {
+    return 0;
+  }
+  if (limit - offset < length) {
+    length = static_cast<int>(limit - offset);
+  }
+  cost += length;
+  int done = 0;
+  while (done < length) {
+    const std::int64_t at = offset + done;
+    if (at >= cacheStart && at < cacheStart + cacheLength) {
+      const int from = static_cast<int>(at - cacheStart);
+      const int count = cacheLength - from < length - done ? cacheLength - from : length - done;
+      std::memcpy(out + done, cache + from, static_cast<std::size_t>(count));
+      done += count;
+    } else if (!fill(at)) {
+      break;
+    }
+  }
+  return done;
+}
+
+// Reads the bytes at `offset` into the cache: kFirstFill bytes after a jump,
+// twice as many as the last time (up to the whole cache) when the reads go
+// straight on, so that a look at one track reads little and a walk through a
+// disk few times. False at the end of the file or an error there.
+bool ByteSource::fill(std::int64_t offset) {
+  const std::int64_t cacheEnd = cacheStart + cacheLength;
+  if (pendingError != 0 && offset == cacheEnd) {
+    // The fill that read the cache stopped on an error right here.
+    fail(pendingError);
+    pendingError = 0;
+    return false;
+  }
+  const bool straightOn = cacheLength > 0 && offset == cacheEnd && pendingError == 0;
+  nextFill = straightOn ? (nextFill < kCacheSize / 2 ? 2 * nextFill : kCacheSize) : kFirstFill;
+  if (offset != cacheEnd) {
+    cost += kSeekCost;
+  }
+  pendingError = 0;
+  int error = 0;
+  const int got = readFile(offset, cache, nextFill, &error);
+  cost += got;
+  cacheStart = offset;
+  cacheLength = got;
+  if (error != 0) {
+    // The bytes before the error are the file's: they are read as any
+    // other, and the error is met where they end.
+    if (got == 0) {
+      fail(error);
+      return false;
+    }
+    pendingError = error;
+  }
+  return got > 0;
+}
+
+const unsigned char* ByteSource::recordHeaderFilled(std::int64_t offset) {
+  if (budgetReached() || !isOpen() || offset < 0 || offset > limit - kRecordHeaderSize) {
+    return nullptr;  // the budget is spent, or the disk ends inside the header
+  }
+  cost += kRecordCost;
+  if (unreadable) {
+    fail(ESPIPE);
+    return nullptr;
+  }
+  for (int fills = 0; fills < 2; ++fills) {
+    const std::int64_t cacheEnd = cacheStart + cacheLength;
+    if (offset >= cacheStart && offset + kRecordHeaderSize <= cacheEnd) {
+      return cache + (offset - cacheStart);
+    }
+    if (budgetReached()) {
+      return nullptr;
+    }
+    // A header a little past the cache's end is reached by reading on from
+    // there, which keeps the fills growing, not by a jump.
+    const bool readOn = cacheLength > 0 && offset > cacheEnd && offset - cacheEnd < kFirstFill;
+    if (!fill(readOn ? cacheEnd : offset)) {
+      return nullptr;
+    }
+  }
+  const std::int64_t cacheEnd = cacheStart + cacheLength;
+  return offset >= cacheStart && offset + kRecordHeaderSize <= cacheEnd
+             ? cache + (offset - cacheStart)
+             : nullptr;  // the file ends inside the header
+}
+
+}  // namespace d88image

@@ -1,0 +1,130 @@
+// ByteSource: every read of the reader, at a file offset, over the platform
+// file (image_file.h). It adds what the system's reads do not:
+//
+// - a cache of the file's bytes (up to kCacheSize), so that the record walks
+//   and the sector reads of a track cost a system call or two, not one each;
+// - a limit: the end of the disk being read, past which the source behaves
+//   exactly as if the file ended there;
+// - a budget: a bound on what all the reads of one file may cost;
+// - a sticky I/O error (a read that stopped on an error rather than at the
+//   end of the file) with the system's reason.
+// It has no position: each read names its offset.
+#ifndef D88CUT_IMAGE_D88_SOURCE_H
+#define D88CUT_IMAGE_D88_SOURCE_H
+
+#include <cstdint>
+
+#include "image_file.h"
+
+namespace d88image {
+
+class ByteSource {
+ public:
+  // The cache holds kFirstFill bytes after a jump (about two tracks: a walk
+  // goes back to its track's start for every sector, and that start is then
+  // still there), doubling up to kCacheSize while the reads go straight on.
+  static constexpr int kCacheSize = 65536;
+  static constexpr int kFirstFill = 8192;
+  static constexpr int kRecordHeaderSize = 16;
+  static constexpr std::int64_t kNoLimit = INT64_MAX;
+  // Costs: each byte a read asks for 1, each byte a cache fill reads 1, each
+  // fill that does not go straight on from the last kSeekCost, each record
+  // header a walk looks at kRecordCost.
+  static constexpr std::int64_t kSeekCost = 16384;
+  static constexpr std::int64_t kRecordCost = 32;
+
+  // A reader of the caller's own making (a file that fails on demand): as
+  // readImageFile.
+  using ReadFunction = int (*)(void* context, std::int64_t offset, unsigned char* out, int length,
+                               int* error);
+
+  ByteSource() noexcept;
+  ~ByteSource();
+  ByteSource(const ByteSource&) = delete;
+  ByteSource& operator=(const ByteSource&) = delete;
+  // Takes the file (and the cached bytes) over; `other` is left closed.
+  ByteSource(ByteSource&& other) noexcept;
+  ByteSource& operator=(ByteSource&& other) noexcept;
+
+  // Closes any file open, then opens `path` with no limit, no budget and no
+  // error; false with *error set when it cannot be opened. A FIFO, socket or
+  // character device opens but is never read: the I/O error ESPIPE is set
+  // for good, and every read fails.
+  bool open(const char* path, int* error);
+  // As open(), over `read` in place of a file.
+  void adopt(ReadFunction read, void* context);
+  void close();
+  bool isOpen() const { return file != kNoFile || reader != nullptr; }
+  // Which file is open: false when none is (or the system cannot tell).
+  bool identity(FileIdentity* out) const;
+
+  // Reads end at file offset `end` as if the file ended there.
+  void setLimit(std::int64_t end) { limit = end; }
+  // From now on, `units` more (kNoLimit: no bound). Once the cost reaches the
+  // budget every read behaves as at the end of the file, with no I/O error.
+  void setBudget(std::int64_t units) {
+    budget = units == kNoLimit || units > kNoLimit - cost ? kNoLimit : cost + units;
+  }
+  bool budgetReached() const { return cost >= budget; }
+  // Charges work done from what was read before (a kept walk) as if read again.
+  void charge(std::int64_t units) { cost = units > kNoLimit - cost ? kNoLimit : cost + units; }
+
+  // Reads up to `length` bytes at `offset` through the cache: the bytes
+  // delivered, fewer at the end of the file, the limit, the budget or an error.
+  int read(std::int64_t offset, unsigned char* out, int length);
+  // Reads up to `length` bytes at `offset` straight from the file, within the
+  // limit but outside the cache and the budget: for the disk headers, a few.
+  int readDirect(std::int64_t offset, unsigned char* out, int length);
+  // The kRecordHeaderSize bytes at `offset`, from the cache (valid until the
+  // next call); null where the file, the limit or the budget ends inside them.
+  // Costs kRecordCost.
+  const unsigned char* recordHeader(std::int64_t offset) {
+    // Inline, the common case first: a walk through a track the cache holds.
+    const std::int64_t inCache = offset - cacheStart;
+    if (cost < budget && inCache >= 0 && inCache <= cacheLength - kRecordHeaderSize &&
+        offset <= limit - kRecordHeaderSize) {
+      cost += kRecordCost;
+      return cache + inCache;
+    }
+    return recordHeaderFilled(offset);
+  }
+
+  // The file's length in bytes; false, and the I/O error set, when the
+  // system cannot tell.
+  bool size(std::int64_t* out);
+
+  bool ioError() const { return errorNumber != 0; }
+  int ioErrorNumber() const { return errorNumber; }
+  // The system's words for the first I/O error since the last clear.
+  const char* ioErrorReason() const;
+  void clearIoError() { errorNumber = 0; }
+  // Sets the I/O error (if none is), as a failed read would.
+  void fail(int number);
+
+ private:
+  // recordHeader where the cache does not hold the header: filled for it.
+  const unsigned char* recordHeaderFilled(std::int64_t offset);
+  bool fill(std::int64_t offset);
+  int readFile(std::int64_t offset, unsigned char* out, int length, int* error);
+  void takeOver(ByteSource& other);
+
+  FileHandle file;
+  ReadFunction reader;  // in place of the file when set
+  void* readerContext;
+  bool unreadable;  // a FIFO, socket or character device: never read
+  // The file's bytes [cacheStart, cacheStart + cacheLength) are in cache; the
+  // fill that read them stopped on pendingError (0: none) where they end.
+  std::int64_t cacheStart;
+  int cacheLength;
+  int nextFill;
+  int pendingError;
+  std::int64_t limit;
+  std::int64_t cost;
+  std::int64_t budget;
+  int errorNumber;  // 0: no I/O error
+  unsigned char cache[kCacheSize];
+};
+
+}  // namespace d88image
+
+#endif  // D88CUT_IMAGE_D88_SOURCE_H

@@ -1,0 +1,198 @@
+// The byte source under the reader: the limit that ends a disk, the sticky
+// I/O error, what its cache saves, and the files it never reads.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <d88image/d88_image.h>
+
+#include "d88_builder.h"
+#include "d88_source.h"
+#include "d88_track_index.h"
+#include "scratch.h"
+
+namespace {
+
+using d88::Bytes;
+using d88image::ByteSource;
+
+Bytes counting(std::size_t size) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  return bytes;
+}
+
+std::string differenceAt(const Bytes& bytes, std::int64_t at, const unsigned char* got, int n) {
+  return d88::firstDifference(Bytes(bytes.begin() + at, bytes.begin() + at + n),
+                              Bytes(got, got + n));
+}
+
+// Bytes in memory whose reads fail with EIO from `failAt` on while `failing`
+// is set; it counts the reads that reach it.
+struct FailingFile {
+  Bytes bytes;
+  std::size_t failAt = 0;
+  bool failing = true;
+  int reads = 0;
+
+  static int read(void* context, std::int64_t offset, unsigned char* out, int length, int* error) {
+    auto* file = static_cast<FailingFile*>(context);
+    ++file->reads;
+    auto at = static_cast<std::size_t>(offset);
+    std::size_t end = at + static_cast<std::size_t>(length);
+    if (file->failing && end > file->failAt) end = file->failAt;  // up to the bad spot
+    if (end > file->bytes.size()) end = file->bytes.size();
+    const std::size_t count = end > at ? end - at : 0;
+    if (count > 0) std::memcpy(out, file->bytes.data() + at, count);
+    if (file->failing && at + static_cast<std::size_t>(length) > file->failAt &&
+        at + count < file->bytes.size()) {
+      *error = EIO;
+    }
+    return static_cast<int>(count);
+  }
+};
+
+TEST(Source, TheLimitActsAsTheEndOfTheFile) {
+  d88::ScratchDir dir;
+  const Bytes bytes = counting(1000);
+  ByteSource source;
+  int error = 0;
+  ASSERT_TRUE(source.open(dir.put("f", bytes).c_str(), &error));
+  source.setLimit(600);
+  unsigned char buffer[300];
+  EXPECT_EQ(source.read(500, buffer, 300), 100);
+  EXPECT_EQ(differenceAt(bytes, 500, buffer, 100), "");
+  EXPECT_EQ(source.read(600, buffer, 300), 0);
+  EXPECT_EQ(source.recordHeader(590), nullptr);  // cut by the limit
+  EXPECT_EQ(source.readDirect(590, buffer, 300), 10);
+  EXPECT_FALSE(source.ioError());  // an end, not an error
+  source.setLimit(ByteSource::kNoLimit);
+  EXPECT_EQ(source.read(900, buffer, 300), 100);
+  std::int64_t size = 0;
+  ASSERT_TRUE(source.size(&size));
+  EXPECT_EQ(size, 1000);
+}
+
+TEST(Source, ReadingADirectoryIsAnIoError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a directory does not open as a file here";
+#else
+  d88::ScratchDir dir;
+  ByteSource source;
+  int error = 0;
+  ASSERT_TRUE(source.open(dir.path().string().c_str(), &error));
+  unsigned char buffer[16];
+  EXPECT_EQ(source.read(0, buffer, 16), 0);
+  ASSERT_TRUE(source.ioError());
+  EXPECT_STREQ(source.ioErrorReason(), std::strerror(EISDIR));
+  source.clearIoError();
+  EXPECT_FALSE(source.ioError());
+#endif
+}
+
+// A character device is never read, by any of the source's reads: /dev/zero
+// would answer a positioned read with zeros that look like a disk header.
+TEST(Source, ADeviceIsNeverRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no /dev/zero here (NUL is refused by the Windows tests)";
+#else
+  ByteSource source;
+  int error = 0;
+  ASSERT_TRUE(source.open("/dev/zero", &error));
+  ASSERT_TRUE(source.ioError());
+  source.clearIoError();
+  unsigned char buffer[16] = {1};
+  EXPECT_EQ(source.readDirect(0, buffer, 16), 0);
+  EXPECT_TRUE(source.ioError());
+  EXPECT_STREQ(source.ioErrorReason(), std::strerror(ESPIPE));
+  source.clearIoError();
+  EXPECT_EQ(source.read(0, buffer, 16), 0);
+  EXPECT_EQ(source.recordHeader(0), nullptr);
+  std::int64_t size = 0;
+  EXPECT_FALSE(source.size(&size));
+  EXPECT_EQ(buffer[0], 1);  // nothing was delivered
+  EXPECT_TRUE(source.ioError());
+#endif
+}
+
+TEST(Source, AFailedReadDeliversTheBytesBeforeItAndStaysAnError) {
+  FailingFile file;
+  file.bytes = counting(20000);
+  file.failAt = 10050;
+  ByteSource source;
+  source.adopt(&FailingFile::read, &file);
+  unsigned char buffer[200];
+  // 50 bytes come, then the read fails: an error, not an end of file.
+  EXPECT_EQ(source.read(10000, buffer, 200), 50);
+  EXPECT_EQ(differenceAt(file.bytes, 10000, buffer, 50), "");
+  ASSERT_TRUE(source.ioError());
+  EXPECT_STREQ(source.ioErrorReason(), std::strerror(EIO));
+  // Once the file reads again, the bytes at an offset are that offset's.
+  file.failing = false;
+  source.clearIoError();
+  ASSERT_EQ(source.read(10050, buffer, 200), 200);
+  EXPECT_EQ(differenceAt(file.bytes, 10050, buffer, 200), "");
+  EXPECT_FALSE(source.ioError());
+}
+
+// The cache: reads anywhere in what it holds reach no file; a read elsewhere
+// reads once; reads straight on read ever larger pieces.
+TEST(Source, ReadsWithinTheCacheReachNoFile) {
+  FailingFile file;
+  file.bytes = counting(300000);
+  file.failing = false;
+  ByteSource source;
+  source.adopt(&FailingFile::read, &file);
+  unsigned char buffer[1000];
+  const auto expectAt = [&](std::int64_t at, int length) {
+    ASSERT_EQ(source.read(at, buffer, length), length) << at;
+    EXPECT_EQ(differenceAt(file.bytes, at, buffer, length), "") << at;
+  };
+  expectAt(0, 1000);
+  const int afterFirst = file.reads;
+  expectAt(5000, 1000);  // back and forth inside the first fill
+  expectAt(100, 1000);
+  EXPECT_EQ(file.reads, afterFirst);
+  expectAt(200000, 1000);  // far: one read
+  EXPECT_EQ(file.reads, afterFirst + 1);
+  // Straight on from there through 70,000 bytes: fills of 16, 32 and 64 KiB.
+  for (std::int64_t at = 201000; at < 201000 + 70000; at += 1000) expectAt(at, 1000);
+  EXPECT_LE(file.reads, afterFirst + 4);
+  EXPECT_FALSE(source.ioError());
+}
+
+TEST(Source, AReadErrorMidWalkIsReportedNotTakenForAShortTrack) {
+  // A track of sixteen 4 KiB sectors: the walk's reads fail inside it.
+  d88::Disk disk = d88::formattedDisk(1, 16, 5);
+  FailingFile file;
+  file.bytes = disk.build();
+  file.failAt = 688 + 5 * (16 + 4096) + 100;
+  ByteSource source;
+  source.adopt(&FailingFile::read, &file);
+  d88image::TrackIndex walk;
+  EXPECT_FALSE(walk.build(source, 688, d88image::D88Image::kMaxRecords));
+  EXPECT_EQ(walk.size(), 6U);
+  EXPECT_FALSE(walk.complete());
+  ASSERT_TRUE(source.ioError());
+  EXPECT_STREQ(source.ioErrorReason(), std::strerror(EIO));
+}
+
+// A moved source reads on from the same file, its cache with it.
+TEST(Source, AMovedSourceReadsOn) {
+  d88::ScratchDir dir;
+  const Bytes bytes = counting(5000);
+  ByteSource first;
+  int error = 0;
+  ASSERT_TRUE(first.open(dir.put("f", bytes).c_str(), &error));
+  unsigned char buffer[100];
+  ASSERT_EQ(first.read(0, buffer, 100), 100);
+  ByteSource second(std::move(first));
+  EXPECT_FALSE(first.isOpen());  // NOLINT(bugprone-use-after-move): moved-from is closed
+  EXPECT_EQ(first.read(0, buffer, 100), 0);  // NOLINT(bugprone-use-after-move)
+  ASSERT_EQ(second.read(4900, buffer, 100), 100);
+  EXPECT_EQ(differenceAt(bytes, 4900, buffer, 100), "");
+}
+
+}  // namespace
