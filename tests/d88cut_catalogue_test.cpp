@@ -100,7 +100,7 @@ TEST(Catalogue, CutsWhoseFirstSectorIsMissingAreSkipped) {
     }
     Job job(disk);
     const d88::RunResult r = job.run();
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);  // files not created: an incomplete cut
     EXPECT_EQ(r.out, d88::consoleText(kDiskB + cuttingLines(kept)));
     const int notCreated = static_cast<int>(c.skipped.size());
     EXPECT_EQ(r.err, d88::consoleText(notes + d88::summaryText(23 - notCreated, 0, notCreated, 0)));
@@ -154,7 +154,7 @@ TEST(Catalogue, AShortRunIsZeroPastWhatWasReadAndWarned) {
     }
     Job job(disk);
     const d88::RunResult r = job.run();
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);  // a short file: an incomplete cut
     EXPECT_EQ(r.out, d88::consoleText(kDiskB + cuttingLines(files)));
     EXPECT_EQ(r.err, d88::consoleText(d88::shortRunText("MA001", 1536, 3072) +
                                       d88::summaryText(22, 1, 0, 0)));

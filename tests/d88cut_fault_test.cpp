@@ -42,8 +42,15 @@ d88::JobResult expectedForCut(std::size_t length) {
   }();
   d88::JobResult expected;
   expected.status = 0;
+  if (length < 688) {  // not even a disk header: no D88 image
+    expected.status = 1;
+    expected.err = d88::notD88Text(
+        kImage,
+        length == 0 ? "empty" : std::to_string(length) + " bytes, shorter than a disk header");
+    return expected;
+  }
   if (length < dataOffset(0, 1) + 18) {  // the label is not all there
-    expected.err = d88::notFoundText(kImage, length >= 688 ? 1 : 0);
+    expected.err = d88::notFoundText(kImage, 1);
     return expected;
   }
   expected.out = kDiskB;
@@ -90,7 +97,8 @@ std::string summaryOf(const d88::JobResult& expected) {
 }
 
 void expectJob(const d88::JobResult& expected, const d88::JobResult& got) {
-  EXPECT_EQ(got.status, expected.status);
+  // A cut that leaves the catalogue short of whole ends with status 2.
+  EXPECT_EQ(got.status, summaryOf(expected).empty() ? expected.status : 2);
   EXPECT_EQ(got.out, d88::consoleText(expected.out));
   std::string err = expected.err + summaryOf(expected);
   for (std::size_t at = 0; (at = err.find(kImage, at)) != std::string::npos;) {
@@ -209,6 +217,19 @@ TEST(CraftedImage, EndsWithTheDocumentedResult) {
     r.err = d88::notFoundText(kImage, disks);
     return r;
   };
+  // No plausible disk header: no D88 image.
+  const auto notD88 = [](const std::string& reason) {
+    d88::JobResult r;
+    r.status = 1;
+    r.err = d88::notD88Text(kImage, reason);
+    return r;
+  };
+  // The whole cut of disk `disk` of `disks`.
+  const auto wholeAs = [&whole](int disk, int disks) {
+    d88::JobResult r = whole;
+    r.err = d88::diskOfImageText(kImage, disk, disks);
+    return r;
+  };
   // The job without the named files.
   const auto without = [&](const std::vector<std::string>& names) {
     d88::JobResult r = whole;
@@ -256,12 +277,16 @@ TEST(CraftedImage, EndsWithTheDocumentedResult) {
     Bytes image;
     d88::JobResult expected;
   } cases[] = {
-      {"disk size 0: no track is within the disk, the last disk", withSize(b, 0), nothing(1)},
-      {"negative disk size", withSize(b, -1), nothing(1)},
+      // A size field below 672 makes the only header implausible.
+      {"disk size 0: no track is within the disk, the last disk", withSize(b, 0),
+       notD88("disk header not plausible: size 0, media 0x00, write-protect 0x00")},
+      {"negative disk size", withSize(b, -1),
+       notD88("disk header not plausible: size -1, media 0x00, write-protect 0x00")},
       {"disk size 2^31 - 1", withSize(b, 0x7FFFFFFF), whole},
-      {"disk sizes summing past 2^31", d88::concat({plain, withSize(b, 0x7FFFFFFF), plain}), whole},
+      {"disk sizes summing past 2^31", d88::concat({plain, withSize(b, 0x7FFFFFFF), plain}),
+       wholeAs(2, 2)},
       {"DISK B as the 65th disk", d88::concat(sixtyFourPlain), nothing(64)},
-      {"DISK B as the 64th disk", d88::concat(sixtyThreePlain), whole},
+      {"DISK B as the 64th disk", d88::concat(sixtyThreePlain), wholeAs(64, 64)},
       {"track 9 past the disk", withTrackOffset(9, static_cast<std::uint32_t>(built.size()) + 1),
        without({"VIZIVE"})},
       {"track 9 into the header", withTrackOffset(9, 0x20), without({"VIZIVE"})},

@@ -232,6 +232,14 @@ TEST(Language, EveryMessageHasItsEnglishForm) {
                   d88::english::directoryEnterErrorText("afile", std::strerror(ENOTDIR)));
   }
   {
+    SCOPED_TRACE("no D88 image, one disk of several");
+    d88::ScratchDir dir;
+    dir.put("empty.d88", Bytes{});
+    expectEnglish(dir.path(), {"empty.d88"}, 1, d88::english::notD88Text("empty.d88", "empty"));
+    dir.put("two.d88", d88::concat({d88::formattedDisk(1, 2).build(), d88::demoDiskC().build()}));
+    expectEnglish(dir.path(), {"two.d88"}, 0, d88::english::diskOfImageText("two.d88", 2, 2));
+  }
+  {
     SCOPED_TRACE("--disk past the 64 disks read");
     d88::ScratchDir dir;
     dir.put("66.d88", d88::concat(std::vector<Bytes>(66, d88::formattedDisk(1, 2).build())));
@@ -246,11 +254,11 @@ TEST(Language, EveryMessageHasItsEnglishForm) {
     d88::findSector(disk, 16, 1)->status = 0xB0;  // a data CRC error in MA008
     Workspace s;
     const std::string image = s.dir.put("damaged.d88", disk.build());
-    expectEnglish(s.work, {image}, 0,
+    expectEnglish(s.work, {image}, 2,
                   d88::english::firstSectorMissingText("VIZIVE") +
                       d88::english::shortRunText("MA001", 1536, 3072) +
                       d88::english::markedSectorsText("MA008", 1, "data CRC error") +
-                      d88::english::summaryText(21, 1, 1, 0));
+                      d88::english::summaryText(21, 1, 1, 0, 1));
   }
   {
     SCOPED_TRACE("outputs that cannot be written");

@@ -210,16 +210,28 @@ TEST(ListNotes, EachOddityHasItsNoteAndASoundImageNone) {
   const Case cases[] = {
       {"a sound DISK B", b, " 1 disk", {}},
       {"a sound DISK B whose track 0 follows 160 entries", table160, " 1 disk", {}},
-      {"size field 0, then padding and another disk",
-       d88::concat({sizeZero, Bytes(5000, 0), b}),
-       " 1 disk",
+      // A header that is not plausible after one that is: still a disk of
+      // the file, and said to be no disk.
+      {"a disk, then one of size field 0, padding and another disk",
+       d88::concat({b, sizeZero, Bytes(5000, 0), b}),
+       " 2 disks",
        {"  note: size-field: 0 is below the header's 688 bytes: no disk is read after this one",
-        "  note: tracks-outside: 80 track offsets point past the disk's size"}},
+        "  note: tracks-outside: 80 track offsets point past the disk's size",
+        "  note: not-a-disk: header not plausible (media 0x00)"}},
       {"a size pointing back to the start",
        d88::concat({b, back}),
        " 2 disks",
        {"  note: size-field: -" + size + " is negative: no disk is read after this one",
-        "  note: tracks-outside: 80 track offsets point past the disk's size"}},
+        "  note: tracks-outside: 80 track offsets point past the disk's size",
+        "  note: not-a-disk: header not plausible (media 0x00)"}},
+      {"100 bytes after the last disk",
+       d88::concat({b, Bytes(100, 0xE5)}),
+       " 1 disk",
+       {"  note: trailing: 100 bytes after the last disk"}},
+      {"1 byte after the last disk",
+       d88::concat({b, Bytes(1, 0)}),
+       " 1 disk",
+       {"  note: trailing: 1 byte after the last disk"}},
       {"cut to 150,000 bytes",
        Bytes(b.begin(), b.begin() + 150000),
        " 1 disk",
@@ -342,9 +354,12 @@ TEST(MarkedSectors, AreNamedPerFileAndCutAsTheImageHoldsThem) {
     const fs::path work = dir.path() / "work";
     fs::create_directory(work);
     const d88::RunResult cut = d88::runTool(work, {image});
-    EXPECT_EQ(cut.status, 0);
+    // A file with marked sectors makes the cut incomplete: status 2 and the
+    // summary, which counts it.
+    EXPECT_EQ(cut.status, c.count > 0 ? 2 : 0);
     EXPECT_EQ(cut.err, c.count > 0
-                           ? d88::consoleText(d88::markedSectorsText("MA001", c.count, c.reason))
+                           ? d88::consoleText(d88::markedSectorsText("MA001", c.count, c.reason) +
+                                              d88::summaryText(23, 0, 0, 0, 1))
                            : "");
     for (const d88::ExpectedFile& f : files) {
       EXPECT_EQ(d88::firstDifference(d88::expectedBytes(f), d88::readFile(work / f.name)), "")

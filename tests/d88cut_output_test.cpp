@@ -654,7 +654,7 @@ TEST(Output, MergedOutputKeepsTheOrderOfItsLines) {
   d88::RunOptions options;
   options.mergeOutput = true;
   const d88::RunResult run = d88::runProgram(s.work, d88::toolPath(), {image}, options);
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 2);  // a short file
   const std::string warning = d88::shortRunText("VIZIVE", 512, 1024);
   const std::string start =
       d88::kDiskBText + d88::cuttingText("VIZIVE") + warning + d88::cuttingText("ZEDODA");

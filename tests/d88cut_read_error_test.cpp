@@ -209,7 +209,7 @@ TEST(LargeImage, ADiskPastTwoGibibytesIsCutInFull) {
   const d88::RunResult run = d88::runTool(work, {path});
   fs::remove(path);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, d88::consoleText(d88::diskOfImageText(path, 2, 2)));
   EXPECT_EQ(expectOnlyCompleteFiles(work), 23);
 }
 

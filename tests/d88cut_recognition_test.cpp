@@ -82,8 +82,10 @@ TEST(Recognition, ReportsTheFirstDiskItKnows) {
     Bytes image;
     std::string out;
     int notFound = kFilesMissing;
+    // Of a file of several disks: the disk cut, from 1, and the disks.
+    int disk = 0;
+    int disks = 0;
   } cases[] = {
-      {"empty file", {}, "", 0},
       {"no known label", d88::concat({unlabelled().build(), unlabelled().build()}), "", 2},
       {"DISK A", labelled(kMain, '2').build(), recognisedText('A')},
       {"DISK A without the probe sector",
@@ -97,19 +99,21 @@ TEST(Recognition, ReportsTheFirstDiskItKnows) {
       {"DISK B", labelled(kTool).build(), recognisedText('B')},
       {"DISK B as the third disk",
        d88::concat({unlabelled().build(), Disk().build(), labelled(kTool).build()}),
-       recognisedText('B')},
+       recognisedText('B'), kFilesMissing, 3, 3},
       {"DISK B before DISK C", d88::concat({labelled(kTool).build(), labelled(kMain, '3').build()}),
-       recognisedText('B')},
+       recognisedText('B'), kFilesMissing, 1, 2},
       {"DISK C before DISK B", d88::concat({labelled(kMain, '3').build(), labelled(kTool).build()}),
-       recognisedText('C')},
+       recognisedText('C'), kFilesMissing, 1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ToolRun run = runOn(c.image);
-    EXPECT_EQ(run.result.status, 0);
+    // A DISK B or C all of whose files are missing is an incomplete cut.
+    const bool cut = c.out == recognisedText('B') || c.out == recognisedText('C');
+    EXPECT_EQ(run.result.status, cut ? 2 : 0);
     const std::string first = d88::consoleText(c.out);
     EXPECT_EQ(run.result.out.substr(0, first.size()), first);
-    std::string err;
+    std::string err = c.disks > 0 ? d88::diskOfImageText(run.image, c.disk, c.disks) : "";
     if (c.notFound >= 0) {
       err = d88::notFoundText(run.image, c.notFound, d88::toolPath());
     } else if (c.out == recognisedText('B')) {

@@ -371,8 +371,9 @@ TEST(Escaping, EveryMessageShowsThePathEscaped) {
     bool underStrace = false;
   } cases[] = {
       {"the open error", {missing}, 1},
-      {"not found", {junk}, 0},
-      {"no such disk", {"--disk=3", junk}, 1},
+      {"not found", {plain}, 0},
+      {"not a D88 image", {junk}, 1},
+      {"no such disk", {"--disk=3", b}, 1},
       {"not a disk of the set", {"--disk=1", plain}, 1},
       {"the -C directory", {"-C", noParent, b}, 1},
       {"an operand too many", {b, junk}, 1},

@@ -224,7 +224,7 @@ TEST(Notes, FatCopiesDifferAndSystemSectorsMissing) {
 
 TEST(Faults, TheCostBudgetStopsARead) {
   auto d = fsb::huDisk("2d");
-  d.file(0x01, "BIG", "", {10, 11, 12}, cut(kData, 3 * 4096), 3 * 4096);
+  d.file(0x01, "BIG", "", {10, 11, 12}, cut(kData, std::size_t{3} * 4096), 3 * 4096);
   Listed listed(d.disk.build());
   ASSERT_TRUE(listed.recognised);
   listed.image.setCostBudget(2 * 16384 + 4096);  // a seek or two and some sectors

@@ -183,9 +183,11 @@ inline std::string writeErrorText(const std::string& name, const std::string& re
          reason + ").\n";
 }
 
-// The summary of a catalogue not written complete: "T個中W個を書き込みました
-// (完全C個, 残りを0で埋めたものS個, 作成しなかったものN個, 失敗F個)."
-inline std::string summaryText(int complete, int shortRun, int notCreated, int failed) {
+// The summary of a catalogue not written whole: "T個中W個を書き込みました
+// (完全C個, 残りを0で埋めたものS個, 作成しなかったものN個, 失敗F個;
+// 異常が記録されたセクタを含むものM個)."
+inline std::string summaryText(int complete, int shortRun, int notCreated, int failed,
+                               int marked = 0) {
   const auto n = [](int count) { return std::to_string(count); };
   return n(complete + shortRun + notCreated + failed) + "\x8c\xc2\x92\x86" +
          n(complete + shortRun) +
@@ -196,7 +198,29 @@ inline std::string summaryText(int complete, int shortRun, int notCreated, int f
          "0\x82\xc5\x96\x84\x82\xdf\x82\xbd\x82\xe0\x82\xcc" +
          n(shortRun) +
          "\x8c\xc2, \x8d\xec\x90\xac\x82\xb5\x82\xc8\x82\xa9\x82\xc1\x82\xbd\x82\xe0\x82\xcc" +
-         n(notCreated) + "\x8c\xc2, \x8e\xb8\x94s" + n(failed) + "\x8c\xc2).\n";
+         n(notCreated) + "\x8c\xc2, \x8e\xb8\x94s" + n(failed) +
+         "\x8c\xc2; \x88\xd9\x8f\xed\x82\xaa\x8b"
+         "L\x98^\x82\xb3\x82\xea\x82\xbd\x83Z\x83N\x83^\x82\xf0\x8a\xdc\x82\xde\x82\xe0\x82"
+         "\xcc" +
+         n(marked) + "\x8c\xc2).\n";
+}
+
+// "IMAGE: D88イメージではありません(REASON)."
+inline std::string notD88Text(const std::string& image, const std::string& reason) {
+  return image +
+         ": D88\x83"
+         "C\x83\x81\x81[\x83W\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1(" +
+         reason + ").\n";
+}
+
+// "IMAGE: ディスクK(全N枚)を切り出します."
+inline std::string diskOfImageText(const std::string& image, int disk, int disks) {
+  return image +
+         ": \x83"
+         "f\x83"
+         "B\x83X\x83N" +
+         std::to_string(disk) + "(\x91S" + std::to_string(disks) +
+         "\x96\x87)\x82\xf0\x90\xd8\x82\xe8\x8f\x6f\x82\xb5\x82\xdc\x82\xb7.\n";
 }
 
 // --disk N: "IMAGE: ディスクNはありません(ディスクはM枚です)." and
@@ -339,11 +363,18 @@ inline std::string directoryCreateErrorText(const std::string& dir, const std::s
 inline std::string directoryEnterErrorText(const std::string& dir, const std::string& reason) {
   return dir + ": the output directory cannot be entered (" + reason + ").\n";
 }
-inline std::string summaryText(int complete, int shortRun, int notCreated, int failed) {
+inline std::string summaryText(int complete, int shortRun, int notCreated, int failed,
+                               int marked = 0) {
   const auto n = [](int count) { return std::to_string(count); };
   return n(complete + shortRun + notCreated + failed) + " files, " + n(complete + shortRun) +
          " written (" + n(complete) + " complete, " + n(shortRun) + " short, " + n(notCreated) +
-         " not created, " + n(failed) + " failed).\n";
+         " not created, " + n(failed) + " failed; " + n(marked) + " with marked sectors)\n";
+}
+inline std::string notD88Text(const std::string& image, const std::string& reason) {
+  return image + ": not a D88 image (" + reason + ")\n";
+}
+inline std::string diskOfImageText(const std::string& image, int disk, int disks) {
+  return image + ": disk " + std::to_string(disk) + " of " + std::to_string(disks) + "\n";
 }
 inline std::string noSuchDiskText(const std::string& image, int disk, int disks) {
   return image + ": there is no disk " + std::to_string(disk) + " (the file holds " +

@@ -1,5 +1,6 @@
-// A run, top to bottom: options -> open -> choose the disk -> the -C
-// directory -> cut each file -> the tally -> the summary and the status.
+// A run, top to bottom: options -> open -> the verdict on the file -> choose
+// the disk -> the -C directory -> cut each file -> the tally -> the summary
+// and the status.
 #include "d88cut.h"
 
 #include <cerrno>
@@ -12,6 +13,8 @@
 #include "catalogue.h"
 #include "console.h"
 #include "cut_file.h"
+#include "image_verdict.h"
+#include "judge_image.h"
 #include "listing.h"
 #include "messages.h"
 #include "options.h"
@@ -36,8 +39,12 @@ unsigned char cutBuffer[kCutBufferSize];
 struct CutRun {
   Workspace& work;
   const Options& options;
-  const char* program;  // argv[0]
-  const char* path;     // the image, as given
+  const char* program = nullptr;  // argv[0]
+  const char* path = nullptr;     // the image, as given
+  // Whether the file has a plausible disk header, and if not why (made
+  // once the image is open; a file that cannot be read again counts as
+  // one that has).
+  ImageVerdict verdict;
 };
 
 // A path or a name as standard error shows it (printable.h): made only
@@ -72,10 +79,20 @@ void hint(const CutRun& run) {
   }
 }
 
+// In place of what says that no disk of the set is there (none found, no
+// disk N, disk N none of the set): for a file with no plausible disk
+// header, that it is no D88 image at all. True when it said so.
+bool saidNotAnImage(const CutRun& run) {
+  if (run.verdict.isImage) return false;
+  tell(kNotD88ImageMessage, shown(run.path).c_str(), run.verdict.reason.c_str());
+  return true;
+}
+
 // The disk the run cuts: the first of the set in file order, or the one
 // --disk names.
 struct Choice {
   SetDisk disk = SetDisk::kNone;  // kNone: nothing to cut
+  int index = -1;                 // of the disk, from 0
   bool failed = false;            // the run ends with status 1
 };
 
@@ -90,7 +107,9 @@ Choice chooseDisk(CutRun& run) {
     return choice;
   }
   if (chosen > image.diskCount()) {
-    if (image.moreDisks()) {
+    if (saidNotAnImage(run)) {
+      // No disk N to speak of.
+    } else if (image.moreDisks()) {
       tell(kPastDiskLimitMessage, shown(run.path).c_str(), chosen);
     } else {
       tell(kNoSuchDiskMessage, shown(run.path).c_str(), chosen, image.diskCount());
@@ -124,10 +143,11 @@ Choice chooseDisk(CutRun& run) {
     }
     if (found.disk != SetDisk::kNone) {
       choice.disk = found.disk;
+      choice.index = i;
       return choice;
     }
     if (chosen > 0) {
-      tell(kNotASetDiskMessage, shown(run.path).c_str(), chosen);
+      if (!saidNotAnImage(run)) tell(kNotASetDiskMessage, shown(run.path).c_str(), chosen);
       choice.failed = true;
       return choice;
     }
@@ -138,6 +158,10 @@ Choice chooseDisk(CutRun& run) {
       break;
     }
     ++examined;
+  }
+  if (saidNotAnImage(run)) {
+    choice.failed = true;
+    return choice;
   }
   tell(kNotFoundMessage, shown(run.path).c_str(), examined);
   hint(run);
@@ -150,12 +174,17 @@ struct Tally {
   int shortRun = 0;    // written, the rest zeros
   int notCreated = 0;  // the first sector missing
   int failed = 0;      // not written (a read or a write error)
+  int marked = 0;      // written, holding sectors the image marks as bad
 
   int total() const { return complete + shortRun + notCreated + failed; }
-  bool whole() const { return total() == complete; }
+  // Every file written complete, from sectors read cleanly.
+  bool whole() const { return total() == complete && marked == 0; }
 };
 
 void count(const CutOutcome& outcome, Tally* tally) {
+  const bool written =
+      outcome.kind == CutOutcome::Kind::kComplete || outcome.kind == CutOutcome::Kind::kShort;
+  if (written && outcome.marked > 0) ++tally->marked;
   switch (outcome.kind) {
     case CutOutcome::Kind::kComplete:
       ++tally->complete;
@@ -189,7 +218,7 @@ Tally cutCatalogue(CutRun& run, CatalogueDisk disk) {
 // Says, last, how much of the catalogue was written.
 void summarise(const Tally& tally) {
   tell(kSummaryMessage, tally.total(), tally.complete + tally.shortRun, tally.complete,
-       tally.shortRun, tally.notCreated, tally.failed);
+       tally.shortRun, tally.notCreated, tally.failed, tally.marked);
 }
 
 // Makes the -C directory, if one is asked for, and enters it.
@@ -211,6 +240,14 @@ bool enterOutputDirectory(const Options& options) {
 // failed, or standard output or standard error could not be written.
 int status(bool failed) { return failed || failures() != 0 ? 1 : 0; }
 
+// The status of a cut: 1 as above; else 2 when the catalogue was not
+// written whole (a file not created, short or holding marked sectors), so
+// that a script can tell a damaged disk from a sound one; else 0.
+int cutStatus(const Tally& tally) {
+  if (status(tally.failed > 0) != 0) return 1;
+  return tally.whole() ? 0 : 2;
+}
+
 int finish(bool failed) {
   finishOutput();
   return status(failed);
@@ -218,7 +255,7 @@ int finish(bool failed) {
 
 // The job on one image: returns the exit status.
 int cutImage(Workspace& work, const char* program, const Options& options) {
-  CutRun run{work, options, program, options.images.front()};
+  CutRun run{work, options, program, options.images.front(), {}};
   if (!work.image.open(run.path)) {
     const int reason = errno;
     tell(kOpenErrorMessage);
@@ -229,6 +266,8 @@ int cutImage(Workspace& work, const char* program, const Options& options) {
   if (work.image.identity(&identity)) {
     output::rememberImage(identity);
   }
+  run.verdict.isImage = true;
+  judgeOpenImage(work.image, run.path, &run.verdict);
   const Choice choice = chooseDisk(run);
   if (choice.disk == SetDisk::kNone) return finish(choice.failed);
   if (choice.disk == SetDisk::kDiskA) {
@@ -239,11 +278,14 @@ int cutImage(Workspace& work, const char* program, const Options& options) {
   // before the disk is named: a directory that cannot be used cuts nothing.
   if (!enterOutputDirectory(options)) return finish(true);
   say(choice.disk == SetDisk::kDiskB ? kDiskBMessage : kDiskCMessage);
+  if (work.image.diskCount() > 1) {
+    tell(kDiskOfImageMessage, shown(run.path).c_str(), choice.index + 1, work.image.diskCount());
+  }
   const Tally tally = cutCatalogue(
       run, choice.disk == SetDisk::kDiskB ? CatalogueDisk::kDiskB : CatalogueDisk::kDiskC);
   finishOutput();
   if (!tally.whole()) summarise(tally);
-  return status(tally.failed > 0);
+  return cutStatus(tally);
 }
 
 // Memory ran out (an allocation of the reader's or of the tool's): said,
@@ -289,7 +331,7 @@ int runD88cut(int argc, char* argv[]) {
       result = finish(false);
       break;
     case Options::Action::kList: {
-      const int listed = listImages(work, options.images);
+      const int listed = listImages(work, options.images, options.format);
       result = finish(listed != 0);
       break;
     }

@@ -5,7 +5,8 @@
 #define D88CUT_TOOL_D88CUT_H
 
 // The whole run for a command line (argv[0] the program's name): returns
-// the exit status (0 or 1). The image is closed when it returns.
+// the exit status (0, 1 or 2: d88cut(1), EXIT STATUS). The image is closed
+// when it returns.
 int runD88cut(int argc, char* argv[]);
 
 #endif  // D88CUT_TOOL_D88CUT_H

@@ -4,7 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +16,10 @@
 #include "crc32.h"
 #include "cut_file.h"
 #include "formatted.h"
+#include "judge_image.h"
 #include "labels.h"
+#include "listing_model.h"
+#include "listing_output.h"
 #include "messages.h"
 #include "printable.h"
 #include "recognition.h"
@@ -22,61 +27,18 @@
 
 namespace {
 
-// Writes one line of the listing.
-void line(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): a printf format
+std::string text(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): a printf format
   std::va_list arguments;
   va_start(arguments, format);
-  const std::string text = formatted(format, arguments);
+  std::string made = formatted(format, arguments);
   va_end(arguments);
-  say(kListLine, text.c_str());
+  return made;
 }
 
-// The lines of one disk after its first: held until the disk has been
-// walked, so that its notes, some of which only the walk finds, come first.
-using Lines = std::vector<std::string>;
+const char* plural(long long count) { return count == 1 ? "" : "s"; }
 
-void add(Lines& lines, const char* format, ...) {  // NOLINT(cert-dcl50-cpp): a printf format
-  std::va_list arguments;
-  va_start(arguments, format);
-  lines.push_back(formatted(format, arguments));
-  va_end(arguments);
-}
-
-// Whether the listing's texts are written in UTF-8.
-bool utf8Listing() { return argumentsAreUtf8(); }
-
-// The label bytes (1..17 of the first sector, as recognition read them),
-// each byte outside printable ASCII as '.'.
-std::string printableLabel(const Recognition& found) {
-  std::string text;
-  for (const unsigned char byte : found.label) {
-    text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
-  }
-  return text;
-}
-
-std::string mediaName(int media) {
-  switch (media) {
-    case 0x00:
-      return "2D";
-    case 0x10:
-      return "2DD";
-    case 0x20:
-      return "2HD";
-    default: {
-      char text[8];
-      std::snprintf(text, sizeof text, "0x%02x", media);
-      return text;
-    }
-  }
-}
-
-std::string protectName(int protect) {
-  if (protect == 0x00) return "none";
-  if (protect == 0x10) return "protected";
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02x", protect);
-  return text;
+void note(ListedDisk& disk, const char* keyword, std::string words) {
+  disk.notes.push_back(ListedNote{keyword, std::move(words)});
 }
 
 // At most this many records of a track are looked at: far more than any
@@ -88,7 +50,7 @@ constexpr int kListedRecords = 1024;
 // The `present` tracks and the most common shape among them: records per
 // track and one sector size (128 << N) for all of a track's records. A
 // track of kListedRecords records or more counts among the others.
-void describeTracks(D88Image& image, int present, Lines& lines) {
+std::string describeTracks(D88Image& image, int present) {
   unsigned char ids[4 * kListedRecords];
   std::map<std::pair<int, int>, int> shapes;  // (records, sector size) -> tracks
   for (int track = 0; track < D88Image::kTrackCount; ++track) {
@@ -111,51 +73,36 @@ void describeTracks(D88Image& image, int present, Lines& lines) {
       most = tracks;
     }
   }
-  if (present == 0) {
-    add(lines, "  sectors: no track");
-  } else if (most == 0) {
-    add(lines, "  sectors: %d tracks, none of one sector size", present);
-  } else if (most == present) {
-    add(lines, "  sectors: %d tracks x %d x %d bytes", most, common.first, common.second);
-  } else {
-    add(lines, "  sectors: %d tracks x %d x %d bytes, %d other track%s", most, common.first,
-        common.second, present - most, present - most == 1 ? "" : "s");
+  if (present == 0) return "no track";
+  if (most == 0) return text("%d track%s, none of one sector size", present, plural(present));
+  if (most == present) {
+    return text("%d track%s x %d x %d bytes", most, plural(most), common.first, common.second);
   }
-}
-
-// " marked N (REASON)" for a file with sectors the image marks as bad.
-std::string markedText(const MarkedSectors& marked) {
-  if (marked.count == 0) return "";
-  return " marked " + std::to_string(marked.count) + " (" + marked.reason + ")";
+  return text("%d track%s x %d x %d bytes, %d other track%s", most, plural(most), common.first,
+              common.second, present - most, plural(present - most));
 }
 
 // The catalogue of the disk the job would cut: each file's length, what of
-// it the disk holds and the CRC-32 of the bytes the job would write.
-bool describeCatalogue(Workspace& work, CatalogueDisk disk, Lines& lines) {
+// it the disk holds and the CRC-32 of the bytes the job would write. False
+// when the image could not be read (the files before are kept).
+bool describeCatalogue(Workspace& work, CatalogueDisk catalogue, ListedDisk& disk) {
   bool readable = true;
-  forEachCatalogueFile(disk, [&work, &readable, &lines](const NamedCut& cut) {
+  forEachCatalogueFile(catalogue, [&work, &readable, &disk](const NamedCut& cut) {
     if (!readable) return;
     CutBytes run;
     if (!readCut(work, cut, &run)) {
       readable = false;
       return;
     }
-    const std::uint32_t crc =
-        run.bytes != nullptr ? crc32(run.bytes, static_cast<std::size_t>(cut.length)) : 0;
-    const std::string marked = markedText(run.marked);
-    switch (run.status) {
-      case CutBytes::Status::kComplete:
-        add(lines, "    %-6s %5d complete %08lx%s", cut.name, cut.length,
-            static_cast<unsigned long>(crc), marked.c_str());
-        break;
-      case CutBytes::Status::kShort:
-        add(lines, "    %-6s %5d short %d/%d %08lx%s", cut.name, cut.length, run.fromDisk,
-            cut.length, static_cast<unsigned long>(crc), marked.c_str());
-        break;
-      case CutBytes::Status::kMissing:
-        add(lines, "    %-6s %5d missing", cut.name, cut.length);
-        break;
-    }
+    ListedFile file;
+    file.name = cut.name;
+    file.length = cut.length;
+    file.status = run.status;
+    file.fromDisk = run.fromDisk;
+    file.crc32 = run.bytes != nullptr ? crc32(run.bytes, static_cast<std::size_t>(cut.length)) : 0;
+    file.marked = run.marked.count;
+    file.markedReason = run.marked.reason;
+    disk.catalogue.push_back(std::move(file));
   });
   return readable;
 }
@@ -163,17 +110,18 @@ bool describeCatalogue(Workspace& work, CatalogueDisk disk, Lines& lines) {
 // The notes on the selected disk that its header and the file's size tell:
 // why the scan ended at it, a file that ends inside it, track offsets past
 // its size.
-void headerNotes(const D88Image& image, long long fileSize, Lines& notes) {
+void headerNotes(const D88Image& image, long long fileSize, ListedDisk& disk) {
   const int size = image.diskSizeField();
   if (size < 0) {
-    add(notes, "  note: size-field: %d is negative: no disk is read after this one", size);
+    note(disk, "size-field", text("%d is negative: no disk is read after this one", size));
   } else if (size < D88Image::kDiskHeaderSize) {
-    add(notes,
-        "  note: size-field: %d is below the header's %d bytes: no disk is read after this one",
-        size, D88Image::kDiskHeaderSize);
+    note(disk, "size-field",
+         text("%d is below the header's %d bytes: no disk is read after this one", size,
+              D88Image::kDiskHeaderSize));
   } else if (fileSize >= 0 && fileSize - image.diskOffset() < size) {
-    add(notes, "  note: truncated: the file ends %lld bytes into this disk of %d bytes",
-        fileSize - static_cast<long long>(image.diskOffset()), size);
+    note(disk, "truncated",
+         text("the file ends %lld bytes into this disk of %d bytes",
+              fileSize - static_cast<long long>(image.diskOffset()), size));
   }
   int outside = 0;
   for (int track = 0; track < D88Image::kTrackCount; ++track) {
@@ -181,8 +129,9 @@ void headerNotes(const D88Image& image, long long fileSize, Lines& notes) {
     outside += offset != 0 && (offset < 0 || offset > size) ? 1 : 0;
   }
   if (outside > 0) {
-    add(notes, "  note: tracks-outside: %d track offset%s point%s past the disk's size", outside,
-        outside == 1 ? "" : "s", outside == 1 ? "s" : "");
+    note(disk, "tracks-outside",
+         text("%d track offset%s point%s past the disk's size", outside, plural(outside),
+              outside == 1 ? "s" : ""));
   }
   // Entries that point inside the header name no track (the reader skips
   // them); a table that ends short of 164 entries, other than the common
@@ -195,104 +144,149 @@ void headerNotes(const D88Image& image, long long fileSize, Lines& notes) {
     }
   }
   if (bads > 0) {
-    add(notes, "  note: bad-entries: track%s %s point%s inside the disk header",
-        bads == 1 ? "" : "s", bad.c_str(), bads == 1 ? "s" : "");
+    note(disk, "bad-entries",
+         text("track%s %s point%s inside the disk header", plural(bads), bad.c_str(),
+              bads == 1 ? "s" : ""));
   }
   const int entries = image.trackTableEntries();
   if (entries != D88Image::kTrackCount && entries != 160) {
-    add(notes, "  note: short-table: %d entries", entries);
+    note(disk, "short-table", text("%d entries", entries));
   }
 }
 
-// Lists one image; false when it could not be opened or read.
-bool listImage(Workspace& work, const char* path) {
+// The notes the verdict on the file gives disk `index` (0-based): a header
+// that is not plausible in a file that is an image all the same, and the
+// bytes after the last disk too few to be one.
+void verdictNotes(const ImageVerdict& verdict, int index, int disks, ListedDisk& disk) {
+  if (index < static_cast<int>(verdict.headers.size()) && verdict.headers[index].notADisk) {
+    note(disk, "not-a-disk",
+         text("header not plausible (media 0x%02x)", verdict.headers[index].media));
+  }
+  if (index == disks - 1 && verdict.trailingBytes > 0) {
+    note(disk, "trailing",
+         text("%lld byte%s after the last disk", static_cast<long long>(verdict.trailingBytes),
+              plural(verdict.trailingBytes)));
+  }
+}
+
+// The error said on standard error for the image, kept for the listing
+// (the first one only).
+void keepError(ListedImage& listed, std::string line) {
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  if (listed.error.empty()) listed.error = std::move(line);
+}
+
+// Lists one image; false when it could not be opened or read, or is no D88
+// image.
+bool listImage(Workspace& work, const char* path, ListingOutput& output) {
   D88Image& image = work.image;
+  ListedImage listed;
+  listed.path = path;
   // Standard error shows the path as the listing does: no file name of a
   // collection drives the terminal.
   const std::string shownPath = printablePath(path, argumentsAreUtf8());
+  const std::string utf8Path = printablePath(path, true);
   if (!image.open(path)) {
     const int reason = errno;
     tell(kOpenErrorMessage);
     tell(kOpenReasonMessage, shownPath.c_str(), std::strerror(reason));
+    keepError(listed, textOf(kOpenErrorMessage) + " " +
+                          textOf(kOpenReasonMessage, utf8Path.c_str(), std::strerror(reason)));
+    output.imageOpened(listed);
+    output.imageDone(listed);
     return false;
   }
-  const int disks = image.diskCount();
-  const long long size = image.fileSize();
+  listed.opened = true;
+  listed.diskCount = image.diskCount();
+  // A FIFO, a socket or a terminal has no size to tell: it is not read.
+  listed.size = image.ioError() ? -1 : image.fileSize();
+  listed.moreDisks = image.moreDisks();
+  ImageVerdict verdict;
+  verdict.isImage = true;
+  listed.judged = judgeOpenImage(image, path, &verdict);
+  listed.isD88 = verdict.isImage;
+  listed.notD88Reason = verdict.reason;
   // A FIFO, a socket or a terminal is not read at all: only the error below.
-  if (!image.ioError()) {
-    line("%s: %lld bytes, %d disk%s%s", printablePath(path, utf8Listing()).c_str(), size, disks,
-         disks == 1 ? "" : "s",
-         image.moreDisks() ? " (more disk headers follow; only the first 64 are read)" : "");
+  listed.described = !image.ioError() && verdict.isImage;
+  output.imageOpened(listed);
+  if (!verdict.isImage) {
+    output.imageDone(listed);
+    return false;
   }
   bool acted = false;  // a disk of the set was found: the one the job acts on by default
-  for (int i = 0; i < disks && !image.ioError(); ++i) {
+  bool changed = false;
+  for (int i = 0; i < listed.diskCount && !image.ioError(); ++i) {
     if (!image.selectDisk(i)) {
       if (image.ioError()) break;
       // The header the scan read is no longer there in full.
       tell(kImageChangedMessage, shownPath.c_str(), i + 1);
-      return false;
+      keepError(listed, textOf(kImageChangedMessage, utf8Path.c_str(), i + 1));
+      changed = true;
+      break;
     }
-    int tracks = 0;
+    listed.disks.emplace_back();
+    ListedDisk& disk = listed.disks.back();
+    disk.number = i + 1;
+    disk.offset = image.diskOffset();
+    disk.sizeField = image.diskSizeField();
+    disk.name = image.diskName();
+    disk.media = image.mediaType();
+    disk.writeProtect = image.writeProtect();
     for (int track = 0; track < D88Image::kTrackCount; ++track) {
-      tracks += image.hasTrack(track) ? 1 : 0;
+      disk.tracks += image.hasTrack(track) ? 1 : 0;
     }
-    line("disk %d: offset %lld, size %d, name \"%s\", media %s, write-protect %s, %d tracks", i + 1,
-         static_cast<long long>(image.diskOffset()), image.diskSizeField(),
-         printableName(image.diskName(), utf8Listing()).c_str(),
-         mediaName(image.mediaType()).c_str(), protectName(image.writeProtect()).c_str(), tracks);
-    Lines notes;
-    headerNotes(image, size, notes);
-    Lines body;
+    headerNotes(image, listed.size, disk);
+    verdictNotes(verdict, i, listed.diskCount, disk);
     const Recognition found = recogniseSelectedDisk(work);
-    const SetDisk set = found.disk;
+    disk.set = found.disk;
     bool readable = !found.readFailed;
     if (readable) {
-      const std::string label = printableLabel(found);
-      describeTracks(image, tracks, body);
-      if (set == SetDisk::kNone) {
-        add(body, "  label: \"%s\" none", label.c_str());
-      } else {
+      disk.read = true;
+      disk.label.assign(std::begin(found.label), std::end(found.label));
+      disk.sectors = describeTracks(image, disk.tracks);
+      if (disk.set != SetDisk::kNone) {
         // The first disk of the set is the one the job acts on; --disk N
         // reaches the others.
-        if (acted) {
-          add(body, "  label: \"%s\" %s (--disk %d)", label.c_str(), setDiskName(set), i + 1);
-        } else {
-          add(body, "  label: \"%s\" %s (default)", label.c_str(), setDiskName(set));
-        }
+        disk.isDefault = !acted;
+        if (!acted) listed.defaultDisk = disk.number;
         acted = true;
-        if (set != SetDisk::kDiskA) {
+        if (disk.set != SetDisk::kDiskA) {
           readable = describeCatalogue(
-              work, set == SetDisk::kDiskB ? CatalogueDisk::kDiskB : CatalogueDisk::kDiskC, body);
+              work, disk.set == SetDisk::kDiskB ? CatalogueDisk::kDiskB : CatalogueDisk::kDiskC,
+              disk);
         }
       }
     }
     if (image.budgetReached()) {
-      add(notes,
-          "  note: budget: the reads of this image reached their bound: this disk was not "
-          "read in full");
+      note(disk, "budget",
+           "the reads of this image reached their bound: this disk was not read in full");
     }
-    for (const std::string& text : notes) say(kListLine, text.c_str());
-    for (const std::string& text : body) say(kListLine, text.c_str());
+    output.diskListed(listed, disk);
     if (!readable) break;
   }
+  bool failed = changed;
   if (image.ioError()) {
     tell(kImageReadErrorMessage, shownPath.c_str(), image.ioErrorReason());
+    keepError(listed, textOf(kImageReadErrorMessage, utf8Path.c_str(), image.ioErrorReason()));
     image.clearIoError();
-    return false;
+    failed = true;
   }
-  return true;
+  output.imageDone(listed);
+  return !failed;
 }
 
 }  // namespace
 
-int listImages(Workspace& work, const std::vector<const char*>& images) {
+int listImages(Workspace& work, const std::vector<const char*>& images, ListingFormat format) {
+  const std::unique_ptr<ListingOutput> output = makeListingOutput(format);
   bool allRead = true;
   for (const char* path : images) {
     // Standard output is all a listing makes: once it cannot be written
     // (a closed pipe, as `| head` leaves it), the rest is not read.
     if (outputFailed()) break;
-    allRead = listImage(work, path) && allRead;
+    allRead = listImage(work, path, *output) && allRead;
   }
+  output->finish();
   work.image.open(nullptr);
   return allRead ? 0 : 1;
 }

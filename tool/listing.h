@@ -3,8 +3,10 @@
 // stable (docs/d88cut.1.in, LISTING):
 //
 //   PATH: SIZE bytes, N disks[ (more disk headers follow; only the first 64 are read)]
+//   PATH: SIZE bytes, not a D88 image (REASON)      (and nothing more of it)
 //   disk K: offset O, size S, name "NAME", media M, write-protect W, T tracks
-//     note: KEYWORD: TEXT            (size-field, truncated, tracks-outside, budget)
+//     note: KEYWORD: TEXT            (size-field, truncated, tracks-outside,
+//                                     not-a-disk, trailing, budget)
 //     sectors: T tracks x R x B bytes[, E other tracks]
 //     label: "17 BYTES" DISK B (default)
 //       VIZIVE  1024 complete     0a1b2c3d
@@ -16,17 +18,20 @@
 //       OPDEMO  2560 complete     5c6d7e8f
 //
 // PATH and NAME never carry a byte that could drive a terminal or break the
-// line (printable.h).
+// line (printable.h). With --format=json the same facts are one JSON
+// document (listing_json.h).
 #ifndef D88CUT_TOOL_LISTING_H
 #define D88CUT_TOOL_LISTING_H
 
 #include <vector>
 
+#include "listing_output.h"
 #include "workspace.h"
 
-// Lists every image in turn; an image that cannot be opened or read is
-// reported and the listing goes on. Returns the exit status: 1 if any could
-// not be read, else 0.
-int listImages(Workspace& work, const std::vector<const char*>& images);
+// Lists every image in turn, as text or as one JSON document; an image
+// that cannot be opened or read, or is no D88 image, is reported and the
+// listing goes on. Returns the exit status: 1 if any could not be read or
+// is no D88 image, else 0.
+int listImages(Workspace& work, const std::vector<const char*>& images, ListingFormat format);
 
 #endif  // D88CUT_TOOL_LISTING_H

@@ -17,12 +17,13 @@
 namespace {
 
 // The values of the long options that have no short form.
-enum : int { kDiskOption = 256, kEncodingOption, kLanguageOption };
+enum : int { kDiskOption = 256, kEncodingOption, kFormatOption, kLanguageOption };
 
 const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'C'},
     {"disk", required_argument, nullptr, kDiskOption},
     {"encoding", required_argument, nullptr, kEncodingOption},
+    {"format", required_argument, nullptr, kFormatOption},
     {"help", no_argument, nullptr, 'h'},
     {"language", required_argument, nullptr, kLanguageOption},
     {"list", no_argument, nullptr, 'l'},
@@ -93,6 +94,19 @@ bool encodingNamed(const char* name, Encoding* encoding) {
   return false;
 }
 
+// The listing's format: "text" or "json", as written.
+bool formatNamed(const char* name, ListingFormat* format) {
+  if (std::strcmp(name, "text") == 0) {
+    *format = ListingFormat::kText;
+    return true;
+  }
+  if (std::strcmp(name, "json") == 0) {
+    *format = ListingFormat::kJson;
+    return true;
+  }
+  return false;
+}
+
 // A disk number: decimal digits only, from 1.
 bool diskNumber(const char* text, int* disk) {
   if (*text < '0' || *text > '9') return false;
@@ -139,6 +153,7 @@ Options parseOptions(int argc, char* argv[]) {
   Options options;
   bool anyOption = false;
   bool list = false;
+  bool formatGiven = false;
   opterr = 0;  // the errors are told in the tool's own way
   optind = 0;  // a new command line: getopt_long starts afresh (and looks at POSIXLY_CORRECT)
   for (;;) {
@@ -174,6 +189,13 @@ Options parseOptions(int argc, char* argv[]) {
           return options;
         }
         break;
+      case kFormatOption:
+        if (!formatNamed(optarg, &options.format)) {
+          setError(&options, kInvalidArgumentMessage, optarg, "--format");
+          return options;
+        }
+        formatGiven = true;
+        break;
       case kLanguageOption: {
         Language language = Language::kJapanese;
         if (!languageFromOption(optarg, &language)) {
@@ -190,6 +212,11 @@ Options parseOptions(int argc, char* argv[]) {
   }
   for (int i = optind; i < argc; ++i) {
     options.images.push_back(argv[i]);
+  }
+  if (formatGiven && !list) {
+    // A format is the listing's: a cut with one is a mistake, not a cut.
+    setError(&options, kFormatWithoutListMessage, "--format");
+    return options;
   }
   const std::size_t wanted = list ? options.images.size() : 1;
   if (options.images.empty() || options.images.size() != wanted) {

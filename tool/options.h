@@ -12,6 +12,7 @@
 
 #include "console.h"
 #include "language.h"
+#include "listing_output.h"
 #include "text.h"
 
 struct Options {
@@ -21,6 +22,7 @@ struct Options {
   int disk = 0;                     // --disk N: look at disk N (from 1) only; 0 if not given
   Encoding encoding = Encoding::kLocale;
   std::optional<Language> language;  // --language: the messages' language, over the user's
+  ListingFormat format = ListingFormat::kText;  // --format: of the listing (--list only)
   std::vector<const char*> images;
   // kOptionError: the message that gives the reason, one of three shapes:
   // the program's name; then errorArgument; then errorOption too.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console.h"
+#include "formatted.h"
 #include "messages.h"
 
 namespace {
@@ -77,9 +78,24 @@ void failText(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
   ++failureCount;
 }
 
+std::string utf8Text(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
+  std::va_list arguments;
+  va_start(arguments, text);
+  std::string made = formatted(inLanguage(text).utf8, arguments);
+  va_end(arguments);
+  return made;
+}
+
 }  // namespace report_internal
 
 void setLanguage(Language language) { spokenLanguage = language; }
+
+void sayBytes(const std::string& bytes) {
+  errno = 0;
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
+    noteOutputError();
+  }
+}
 
 int failures() { return failureCount + (errorStreamFailed ? 1 : 0); }
 

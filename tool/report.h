@@ -4,6 +4,8 @@
 #ifndef D88CUT_TOOL_REPORT_H
 #define D88CUT_TOOL_REPORT_H
 
+#include <string>
+
 #include "language.h"
 #include "text.h"
 
@@ -14,6 +16,7 @@ namespace report_internal {
 void sayText(Text text, ...);
 void tellText(Text text, ...);
 void failText(Text text, ...);
+std::string utf8Text(Text text, ...);
 // Args as they stand, but not deduced from a call: the message decides.
 template <typename T>
 struct Argument {
@@ -48,6 +51,19 @@ void fail(const Message<Args...>& message,
 // English form (ASCII, so one for every encoding), where the table gives
 // one, else its one text (ASCII: a command line's words, "cutting ...").
 void setLanguage(Language language);
+
+// The text standard error would get for the message, in UTF-8 whatever
+// its encoding, the arguments as given (for a message the JSON listing
+// keeps too).
+template <typename... Args>
+std::string textOf(const Message<Args...>& message,
+                   typename report_internal::Argument<Args>::Type... arguments) {
+  return report_internal::utf8Text(message.text, arguments...);
+}
+
+// Writes `bytes` to standard output as they are, whatever its encoding
+// (the JSON listing, UTF-8 always).
+void sayBytes(const std::string& bytes);
 
 // The failures so far; a failed write to standard error counts as one.
 int failures();

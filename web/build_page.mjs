@@ -1,6 +1,7 @@
 // Puts the page together as one self-contained file: index.html with its
-// style, its script and the worker's script (fflate, the tool's emscripten
-// module with its wasm as base64, worker.js) written into it, and a
+// style, its script (fflate, for "Download all"; texts.js, card.js,
+// page.js) and the worker's script (fflate, the tool's emscripten module
+// with its wasm as base64, worker.js) written into it, and a
 // Content-Security-Policy that lets through exactly those inline parts by
 // their SHA-256, the tool's wasm, and the worker started from them.
 // Run as: node build_page.mjs --source web/ --tool d88cut.js --licence LICENSE
@@ -43,10 +44,10 @@ function scriptText(text, what) {
 const fflateLicence = source('vendor/fflate/LICENSE');
 if (fflateLicence.includes('*/')) throw new Error('build_page.mjs: the licence would end its comment');
 
+const fflate = [`/*! fflate, as web/vendor/fflate holds it, under this licence:\n${fflateLicence}*/`, source('vendor/fflate/index.js')];
 const workerSource = scriptText(
   [
-    `/*! fflate, as web/vendor/fflate holds it, under this licence:\n${fflateLicence}*/`,
-    source('vendor/fflate/index.js'),
+    ...fflate,
     toolJs,
     `const TOOL_WASM_BASE64 = ${JSON.stringify(toolWasm.toString('base64'))};`,
     `const TOOL_OPTIONS = ${JSON.stringify(toolOptions)};`,
@@ -54,7 +55,7 @@ const workerSource = scriptText(
   ].join('\n'),
   'the worker',
 );
-const pageScript = scriptText(source('page.js'), 'page.js');
+const pageScript = scriptText([...fflate, source('texts.js'), source('card.js'), source('page.js')].join('\n'), "the page's script");
 const style = source('page.css');
 
 const sha256 = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;

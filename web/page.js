@@ -1,17 +1,27 @@
 // The page: takes the images picked or dropped, hands each to the worker
-// (the tool itself, in worker.js) and shows what the tool said and wrote.
-// Everything shown comes from the tool's own runs: its messages, its
-// listing, the files it cut.
+// (the tool itself, in worker.js) and shows a card for each: what the file
+// is, what was cut and what is wrong (card.js says it, in the words of
+// texts.js), one download, and under "details" what the tool wrote, as it
+// wrote it. An overview at the top has a line per image, "Download all"
+// and "Clear".
 'use strict';
 
 const pick = document.getElementById('pick');
 const drop = document.getElementById('drop');
 const results = document.getElementById('results');
 const status = document.getElementById('status');
+const overview = document.getElementById('overview');
+const overviewList = document.getElementById('overview-list');
+const downloadAll = document.getElementById('download-all');
 const clear = document.getElementById('clear');
+const languageButtons = [...document.querySelectorAll('#language button')];
 // The page's controls work only with its script: without it the page says
 // so (its <noscript>) and shows none of them.
 drop.hidden = false;
+document.getElementById('language').hidden = false;
+
+let language = pageLanguage(navigator.language);
+let t = TEXTS[language];
 
 // The worker comes from the script inside this page, so that the page is
 // one file that works from file:// too. One worker runs one job at a time;
@@ -30,20 +40,22 @@ function newWorker() {
     // Only the answer to the job in hand counts: anything else (an id the
     // page never gave, a worker already put away) is passed over.
     if (event.target !== worker || running === null || event.data?.id !== running.id) return;
-    finish(event.data);
+    if (event.data.progress || event.data.stage) running.progress?.(event.data);
+    else finish(event.data);
   };
   made.onerror = (event) => {
     event.preventDefault();
-    if (event.target === worker) fail(`the page's worker stopped (${event.message || 'an error in the worker'})`);
+    if (event.target === worker) fail({ code: 'workerStopped', args: [event.message] });
   };
   made.onmessageerror = (event) => {
-    if (event.target === worker) fail("the page's worker sent an answer the page could not read");
+    if (event.target === worker) fail({ code: 'workerUnreadable', args: [] });
   };
   return made;
 }
 
-// The worker failed: the job in hand fails with the reason; the next job
-// gets a new worker.
+// The worker failed: the job in hand fails with the reason (a fault,
+// {code, args}, as the worker gives its own); the next job gets a new
+// worker.
 function fail(reason) {
   worker?.terminate();
   worker = null;
@@ -69,22 +81,27 @@ function next() {
   try {
     worker.postMessage(running.message);
   } catch (error) {
-    fail(`the page could not hand the file to its worker (${error.message})`);
+    fail({ code: 'workerUnreachable', args: [error.message] });
   }
 }
 
 let nextId = 0;
 // Runs `message` (its id added) in the worker after every job before it;
-// `start` is called as it starts, `done` with the worker's answer, or
-// {error} when the worker failed.
-function enqueue(message, done, start) {
+// `start` is called as it starts, `progress` with each {progress} or
+// {stage} the worker tells, `done` with the worker's answer, or {error}
+// when the worker failed.
+function enqueue(message, { done, start, progress }) {
   const id = nextId++;
-  queue.push({ id, message: { ...message, id }, done, start });
+  queue.push({ id, message: { ...message, id }, done, start, progress });
   next();
 }
 
-// The object URLs of the downloads shown, revoked when they are cleared.
-const objectUrls = new Set();
+// A fault ({code, args}: why a job failed) in the page's language; a
+// fault of a zip's member holds the member's own.
+function reason(fault) {
+  const args = fault.code === 'member' ? [fault.args[0], reason(fault.args[1])] : fault.args;
+  return (t.reasons[fault.code] ?? t.reasons.other)(...args);
+}
 
 function element(tag, attributes = {}, ...children) {
   const node = document.createElement(tag);
@@ -96,55 +113,75 @@ function element(tag, attributes = {}, ...children) {
   return node;
 }
 
-function downloadLink(name, bytes, type, label) {
-  const url = URL.createObjectURL(new Blob([bytes], { type }));
-  objectUrls.add(url);
-  return element('a', { href: url, download: name, text: label ?? name });
-}
-
 // The command line of a run, as one would type it in the image's folder.
 function commandLine(args) {
   return ['d88cut', ...args.map((a) => (/^[\w.,:=/+-]+$/.test(a) ? a : `'${a.replace(/'/g, "'\\''")}'`))].join(' ');
 }
 
-// What a run wrote, standard error in its own colour, in the order written.
+// The icons beside a card's verdict and its problems: each goes with words
+// that say the same, never alone.
+const ICONS = { ok: '✓', warning: '⚠', missing: '✗', failed: '✗', info: 'ℹ' };
+const icon = (tone) => element('span', { class: `icon icon-${tone}`, 'aria-hidden': 'true', text: ICONS[tone] });
+
+// The cards, in the page's order (newest first), each
+//   {section, name, state: working|done|failed, result, ms, failure: a
+//   function giving the reason in the page's language, ...}
+// and what it shows made again by render(card) when the language changes.
+let cards = [];
+let cardCount = 0;
+
+function newCard(name, heading) {
+  const id = `image-${++cardCount}`;
+  const section = element('section', { class: 'image card', 'aria-labelledby': id });
+  section.dataset.state = 'working';
+  const card = { section, id, name, heading, state: 'working', urls: [], waiting: 'waiting', progress: null };
+  cards.push(card);
+  render(card);
+  return card;
+}
+
+// An object URL for the card's download of `bytes`; revoked as the card
+// is shown anew or cleared.
+function downloadLink(card, name, bytes, type, label) {
+  const url = URL.createObjectURL(new Blob([bytes], { type }));
+  card.urls.push(url);
+  return element('a', { href: url, download: name, text: label ?? name });
+}
+
+function revokeUrls(card) {
+  for (const url of card.urls) URL.revokeObjectURL(url);
+  card.urls = [];
+}
+
+// What a run wrote, standard error apart by its class, in the order
+// written, as the tool wrote it.
 function streamsBlock(run, kind) {
   // lang: the tool's texts are Japanese, so that Han characters take the
   // Japanese forms of the system's fonts.
-  const pre = element('pre', {
-    class: `streams ${kind}`,
-    lang: 'ja',
-    tabindex: '0',
-    'aria-label': `What ${commandLine(run.args)} wrote`,
-  });
-  for (const part of run.parts) {
-    pre.append(element('span', { class: part.stream, text: part.text }));
-  }
+  const pre = element('pre', { class: `streams ${kind}`, lang: 'ja', tabindex: '0', 'aria-label': t.runLabel(commandLine(run.args)) });
+  for (const part of run.parts) pre.append(element('span', { class: part.stream, text: part.text }));
   return pre;
 }
 
-function firstLine(run) {
-  const text = run.parts.map((p) => p.text).join('');
-  return text.split('\n').find((line) => line.trim() !== '') ?? '';
+function runHeading(run) {
+  return element('h3', {}, element('code', { text: commandLine(run.args) }), t.runHeading(run.status));
 }
 
-// The catalogue as the listing gives it ("    NAME  LENGTH WHAT [CRC]"),
-// with the CRC-32 and a download of each file the cut wrote.
-function catalogueTable(result) {
-  const listing = result.list.parts.filter((p) => p.stream === 'out').map((p) => p.text).join('');
-  const rows = [...listing.matchAll(/^ {4}([A-Z0-9]+) +(\d+) (.*?)(?: [0-9a-f]{8})?$/gm)];
-  if (rows.length === 0) return null;
-  const written = new Map(result.files.map((f) => [f.name, f]));
+// The cut disk's catalogue: a row per file, a written file's name
+// downloading it, its state in words with an icon, the CRC-32 of the file
+// written.
+function catalogueTable(card, rows, files) {
+  const written = new Map(files.map((f) => [f.name, f]));
   const body = element('tbody');
-  for (const [, name, length, what] of rows) {
-    const file = written.get(name);
+  for (const row of rows) {
+    const file = written.get(row.name);
     body.append(
       element(
         'tr',
-        {},
-        element('th', { scope: 'row', class: 'mono' }, file ? downloadLink(name, file.bytes, 'application/octet-stream') : name),
-        element('td', { class: 'number', text: length }),
-        element('td', { text: file ? what : `${what} (not written)` }),
+        { class: `tone-${row.tone}` },
+        element('th', { scope: 'row', class: 'mono' }, file ? downloadLink(card, row.name, file.bytes, 'application/octet-stream') : row.name),
+        element('td', { class: 'number', text: row.length.toLocaleString('en') }),
+        element('td', { class: 'state' }, icon(row.tone), ` ${row.words}`),
         element('td', { class: 'mono', text: file ? file.crc.toString(16).padStart(8, '0') : '' }),
       ),
     );
@@ -152,164 +189,271 @@ function catalogueTable(result) {
   const head = element(
     'tr',
     {},
-    element('th', { scope: 'col', text: 'File' }),
-    element('th', { scope: 'col', text: 'Length' }),
-    element('th', { scope: 'col', text: 'From the disk' }),
-    element('th', { scope: 'col', text: 'CRC-32' }),
+    ...[t.columnFile, t.columnLength, t.columnState, t.columnCrc].map((text) => element('th', { scope: 'col', text })),
   );
   return element(
     'div',
     { class: 'scroll' },
+    element('table', { class: 'catalogue' }, element('caption', { text: t.tableCaption }), element('thead', {}, head), body),
+  );
+}
+
+// The zip of a card's files, named after the image.
+const zipName = (name) => `${name.replace(/\.[^.]*$/, '') || name}.zip`;
+
+// Shows the card as it now stands, in the page's language.
+function render(card) {
+  revokeUrls(card);
+  const { section } = card;
+  const heading = element('h2', { id: card.id, text: card.heading });
+  section.replaceChildren(heading);
+  section.dataset.state = card.state;
+  if (card.state === 'working') {
+    const words = card.progress
+      ? t.readingOf(card.progress.read, card.progress.total)
+      : { waiting: t.waiting, reading: t.reading, zip: t.openingZip, running: t.running }[card.waiting];
+    section.append(element('p', { class: 'progress-words', text: words }));
+    if (card.progress && card.waiting === 'reading') {
+      section.append(element('progress', { max: String(card.progress.total), value: String(card.progress.read), 'aria-label': words }));
+    }
+    return;
+  }
+  if (card.state === 'failed') {
+    section.dataset.tone = 'failed';
+    section.append(element('p', { class: 'verdict failed' }, icon('failed'), ' ', card.failure()));
+    return;
+  }
+  if (card.zip) {
+    section.dataset.tone = 'info';
+    section.dataset.members = String(card.zip.members);
+    section.append(element('p', { class: 'verdict' }, icon('info'), ' ', t.zipHeadline(card.zip.members)));
+    return;
+  }
+  const { result } = card;
+  const image = result.document?.images[0] ?? null;
+  const said = describeImage(image, result.cut.status, result.files.map((f) => f.name), t, result.noDocument);
+  card.said = said;
+  section.dataset.tone = said.tone;
+  section.dataset.cutStatus = String(result.cut.status);
+  section.dataset.listStatus = String(result.list.status);
+  section.append(element('p', { class: `verdict tone-${said.tone}` }, icon(said.tone), ' ', said.headline));
+  if (said.facts.length > 0) section.append(element('ul', { class: 'facts' }, ...said.facts.map((text) => element('li', { text }))));
+  if (said.outcome) section.append(element('p', { class: 'outcome', text: said.outcome }));
+  if (said.problems.length > 0) {
+    section.append(
+      element('h3', { class: 'problems-title', text: t.problemsTitle }),
+      element('ul', { class: 'problems' }, ...said.problems.map((p) => element('li', { class: `tone-${p.tone}` }, icon(p.tone), ` ${p.text}`))),
+    );
+  }
+  const actions = element('p', { class: 'actions' });
+  if (result.files.length > 0) {
+    const name = zipName(card.name);
+    const link = downloadLink(card, name, result.zip, 'application/zip', t.download(name));
+    link.className = 'button zip';
+    actions.append(link, ` ${t.downloadFiles(result.files.length)}`);
+  }
+  actions.append(element('span', { class: 'timing', 'data-ms': String(card.ms), text: t.done(card.ms) }));
+  section.append(actions);
+  if (said.rows) section.append(catalogueTable(card, said.rows, result.files));
+  section.append(
     element(
-      'table',
-      { class: 'catalogue' },
-      element('caption', { text: 'The files of the disk (a name downloads its file)' }),
-      element('thead', {}, head),
-      body,
+      'details',
+      { class: 'details' },
+      element('summary', { text: t.details }),
+      runHeading(result.cut),
+      streamsBlock(result.cut, 'messages'),
+      runHeading(result.list),
+      streamsBlock(result.list, 'listing'),
     ),
   );
 }
 
-function showResult(section, file, data, started) {
-  const heading = section.querySelector('h2');
-  section.replaceChildren(heading);
-  if (data.error) {
-    section.append(element('p', { class: 'failed', text: `The page could not run the tool on this file: ${data.error}` }));
-    section.dataset.state = 'failed';
-    return;
-  }
-  const result = data.result;
-  section.append(element('p', { class: 'found', lang: 'ja', text: firstLine(result.cut) }));
-  const actions = element('p', { class: 'actions' });
-  if (result.files.length > 0) {
-    const zipName = `${file.name.replace(/\.[^.]*$/, '') || file.name}.zip`;
-    const link = downloadLink(zipName, result.zip, 'application/zip', `Download ${zipName}`);
-    link.className = 'button zip';
-    actions.append(link, ` ${result.files.length} file${result.files.length === 1 ? '' : 's'}`);
-  } else {
-    actions.append('No file cut.');
-  }
-  const elapsed = Math.round(performance.now() - started);
-  actions.append(element('span', { class: 'timing', 'data-ms': String(elapsed), text: `done in ${elapsed} ms` }));
-  section.append(actions);
-  const table = catalogueTable(result);
-  if (table) section.append(table);
-  section.append(
-    element('h3', {}, element('code', { text: commandLine(result.cut.args) }), ` (exit status ${result.cut.status})`),
-    streamsBlock(result.cut, 'messages'),
-    element('h3', {}, element('code', { text: commandLine(result.list.args) }), ` (exit status ${result.list.status})`),
-    streamsBlock(result.list, 'listing'),
+// The overview: a line per card (name, verdict, files, problems), and the
+// status line's summary.
+function renderOverview() {
+  overview.hidden = cards.length === 0;
+  overviewList.replaceChildren(
+    ...cards.map((card) => {
+      const parts = [];
+      let tone = 'info';
+      if (card.state === 'working') parts.push(t.waiting);
+      else if (card.state === 'failed') {
+        tone = 'failed';
+        parts.push(t.verdictError);
+      } else if (card.zip) parts.push(t.verdictZip(card.zip.members));
+      else {
+        tone = card.said.tone;
+        parts.push(card.said.verdict);
+        // Files and problems where there is a catalogue to cut; the verdict
+        // alone says why there is none.
+        if (card.said.rows) parts.push(t.files(card.result.files.length), t.problems(card.said.problems.length));
+        else if (card.said.problems.length > 0) parts.push(t.problems(card.said.problems.length));
+      }
+      const item = element('li', { class: `tone-${tone}` }, icon(tone), ' ', element('a', { href: `#${card.id}`, text: card.heading }), `: ${parts.join(' · ')}`);
+      item.dataset.state = card.state;
+      return item;
+    }),
   );
-  section.dataset.cutStatus = String(result.cut.status);
-  section.dataset.listStatus = String(result.list.status);
-  section.dataset.state = 'done';
+  downloadAll.disabled = !cards.some((card) => card.result?.files.length > 0);
+  const images = cards.filter((card) => !card.zip);
+  const working = images.filter((card) => card.state === 'working');
+  if (working.length > 0) {
+    const doneCount = images.length - working.length;
+    status.textContent = t.statusWorking(working.find((card) => card.waiting !== 'waiting')?.heading ?? working[0].heading, doneCount, images.length);
+  } else {
+    const problems = images.filter((card) => card.state === 'done' && card.said.tone === 'warning').length;
+    const failed = images.filter((card) => card.state === 'failed' || card.said?.tone === 'failed').length;
+    status.textContent = images.length > 0 ? t.summary(images.length, problems, failed) : '';
+  }
+}
+
+function update(card) {
+  if (!card.section.isConnected) return;
+  render(card);
+  renderOverview();
 }
 
 // The largest file the page reads: the browser hands no more to it at once.
 const LARGEST = 2 ** 31 - 1;
 const ZIP_NAME = /\.zip$/i;
 
-let sectionCount = 0;
-function newSection(title) {
-  const section = element('section', { class: 'image', 'aria-labelledby': `image-${++sectionCount}` });
-  section.dataset.state = 'working';
-  section.append(element('h2', { id: `image-${sectionCount}`, text: title }), element('p', { text: 'Waiting…' }));
-  return section;
-}
-
-// Runs the job `message` for the image shown in `section` (a file of that
-// name) and shows its result there, unless the results were cleared.
-function runImage(section, name, message, started) {
+// Runs the job `message` for the image of `card` and shows its result
+// there, unless the results were cleared.
+function runImage(card, message, started) {
   const size = message.kind === 'image' ? message.file.size : 0;
   if (size > LARGEST) {
-    const error = `it is ${size.toLocaleString('en')} bytes, more than the ${LARGEST.toLocaleString('en')} bytes (2 GiB) this page can read: use the d88cut command for it`;
-    showResult(section, { name }, { error }, started);
-    status.textContent = `${name}: not done.`;
+    card.state = 'failed';
+    card.failure = () => t.pageFailed(reason({ code: 'tooLarge', args: [size, LARGEST] }));
+    return;
+  }
+  enqueue(message, {
+    start: () => {
+      card.waiting = 'reading';
+      update(card);
+    },
+    progress: (data) => {
+      if (data.progress) card.progress = data.progress;
+      if (data.stage === 'running') {
+        card.waiting = 'running';
+        card.progress = null;
+      }
+      update(card);
+    },
+    done: (data) => {
+      card.ms = Math.round(performance.now() - started);
+      if (data.error) {
+        card.state = 'failed';
+        card.failure = () => t.pageFailed(reason(data.error));
+      } else {
+        card.state = 'done';
+        card.result = data.result;
+      }
+      update(card);
+    },
+  });
+}
+
+// A zip: its members named as disk images are taken as if picked, each
+// with a card of its own after the zip's.
+function runZip(card, file, started) {
+  if (file.size > LARGEST) {
+    runImage(card, { kind: 'image', file }, started);
     return;
   }
   enqueue(
-    message,
-    (data) => {
-      if (!section.isConnected) return;
-      showResult(section, { name }, data, started);
-      status.textContent = `${name}: ${data.error ? 'not done' : 'done'}.`;
-    },
-    () => {
-      section.lastChild.textContent = 'Reading…';
-      status.textContent = `Reading ${name}…`;
+    { kind: 'zip', file },
+    {
+      start: () => {
+        card.waiting = 'zip';
+        update(card);
+      },
+      done: (data) => {
+        if (!card.section.isConnected) return;
+        if (data.error) {
+          card.state = 'failed';
+          card.failure = () => t.zipFailed(reason(data.error));
+          update(card);
+          return;
+        }
+        card.state = 'done';
+        card.zip = { members: data.members.length };
+        const at = cards.indexOf(card) + 1;
+        const members = data.members.map((member) => {
+          const memberCard = newCard(member.name, `${file.name}: ${member.path}`);
+          memberCard.section.dataset.member = member.path;
+          runImage(memberCard, { kind: 'member', file, index: member.index }, started);
+          return memberCard;
+        });
+        // newCard put them last: they go right after their zip.
+        cards = cards.filter((c) => !members.includes(c));
+        cards.splice(at, 0, ...members);
+        card.section.after(...members.map((m) => m.section));
+        for (const m of members) render(m);
+        update(card);
+      },
     },
   );
 }
 
-// A zip: its members named as disk images are taken as if picked, each
-// with a section of its own after the zip's.
-function runZip(section, file, started) {
-  if (file.size > LARGEST) {
-    runImage(section, file.name, { kind: 'image', file }, started);
-    return;
-  }
-  const opening = () => {
-    section.lastChild.textContent = 'Opening the zip…';
-    status.textContent = `Opening ${file.name}…`;
-  };
-  enqueue({ kind: 'zip', file }, (data) => {
-    if (!section.isConnected) return;
-    const heading = section.querySelector('h2');
-    section.replaceChildren(heading);
-    if (data.error) {
-      section.append(element('p', { class: 'failed', text: `This zip could not be read: ${data.error}` }));
-      section.dataset.state = 'failed';
-      status.textContent = `${file.name}: not done.`;
-      return;
-    }
-    const count = data.members.length;
-    section.append(
-      element('p', {
-        class: 'found',
-        text:
-          count === 0
-            ? 'A ZIP archive with no disk image in it (no name ending in .d88, .d77, .88d or .d8u).'
-            : `A ZIP archive with ${count} disk image${count === 1 ? '' : 's'} in it, each below.`,
-      }),
-    );
-    section.dataset.state = 'done';
-    section.dataset.members = String(count);
-    const members = data.members.map((member) => {
-      const memberSection = newSection(`${file.name}: ${member.path}`);
-      memberSection.dataset.member = member.path;
-      runImage(memberSection, member.name, { kind: 'member', file, index: member.index }, started);
-      return memberSection;
-    });
-    section.after(...members);
-    if (count === 0) status.textContent = `${file.name}: done.`;
-  }, opening);
-}
-
 function take(files) {
   const started = performance.now();
-  const sections = [];
+  const taken = [];
   for (const file of files) {
-    const section = newSection(file.name);
-    sections.push(section);
-    if (ZIP_NAME.test(file.name)) runZip(section, file, started);
-    else runImage(section, file.name, { kind: 'image', file }, started);
+    const card = newCard(file.name, file.name);
+    taken.push(card);
   }
   // The newest images first, in the order they were picked.
-  results.prepend(...sections);
-  clear.hidden = false;
+  cards = [...taken, ...cards.filter((c) => !taken.includes(c))];
+  results.prepend(...taken.map((card) => card.section));
+  files.forEach((file, i) => {
+    if (ZIP_NAME.test(file.name)) runZip(taken[i], file, started);
+    else runImage(taken[i], { kind: 'image', file }, started);
+    render(taken[i]);
+  });
+  renderOverview();
 }
+
+// Download all: one zip, a folder per image (folderStems) with the files
+// its cut wrote, stored as they are.
+let allUrl = null;
+downloadAll.addEventListener('click', () => {
+  const withFiles = cards.filter((card) => card.result?.files.length > 0);
+  const stems = folderStems(withFiles.map((card) => card.name));
+  const tree = {};
+  withFiles.forEach((card, i) => {
+    tree[stems[i]] = Object.fromEntries(card.result.files.map((f) => [f.name, [f.bytes, { level: 0 }]]));
+  });
+  const zip = fflate.zipSync(tree, { level: 0 });
+  if (allUrl !== null) URL.revokeObjectURL(allUrl);
+  allUrl = URL.createObjectURL(new Blob([zip], { type: 'application/zip' }));
+  element('a', { href: allUrl, download: 'd88cut-files.zip' }).click();
+});
 
 // Clear: the results go, with their downloads' object URLs; images not yet
 // read are not read.
 clear.addEventListener('click', () => {
   queue.length = 0;
-  for (const url of objectUrls) URL.revokeObjectURL(url);
-  objectUrls.clear();
+  for (const card of cards) revokeUrls(card);
+  if (allUrl !== null) URL.revokeObjectURL(allUrl);
+  allUrl = null;
+  cards = [];
   results.replaceChildren();
-  status.textContent = '';
-  clear.hidden = true;
+  renderOverview();
   pick.focus();
 });
+
+// The language: the browser's, until the switch says otherwise; the page's
+// own words change, the tool's stay as it wrote them.
+function setLanguage(chosen) {
+  language = chosen;
+  t = TEXTS[language];
+  document.documentElement.lang = language;
+  for (const button of languageButtons) button.setAttribute('aria-pressed', String(button.dataset.language === language));
+  for (const card of cards) render(card);
+  renderOverview();
+}
+for (const button of languageButtons) button.addEventListener('click', () => setLanguage(button.dataset.language));
+setLanguage(language);
 
 pick.addEventListener('change', () => {
   take([...pick.files]);

@@ -5,10 +5,11 @@
 // TOOL_WASM_BASE64 and TOOL_OPTIONS (tool_options.json: the options given
 // to every run).
 //
-// Each image gets two runs of the tool's own main, as a shell would run it
-// in the image's folder, each in a fresh instance (a process of its own):
-//   d88cut OPTIONS --list -- NAME
-//   d88cut OPTIONS -C /out -- NAME
+// Each image gets three runs of the tool's own main, as a shell would run
+// it in the image's folder, each in a fresh instance (a process of its own):
+//   d88cut OPTIONS --list --format=json -- NAME   what the page's card says
+//   d88cut OPTIONS --list -- NAME                 the listing, under details
+//   d88cut OPTIONS -C /out -- NAME                the cut
 // The image is a file of the in-memory file system; the cut writes into
 // /out, and the page gets those files, each file's CRC-32 and a zip of them.
 'use strict';
@@ -30,7 +31,7 @@ function toolModule() {
 
 // What a run wrote to its standard streams, in the order written: runs of
 // bytes of one stream, {stream: 'out' | 'err', text}.
-function streamRecorder() {
+function streamRecorder(encoding = TEXT_ENCODING) {
   const parts = [];
   const push = (stream) => (byte) => {
     if (byte === null || byte === undefined) return;
@@ -38,7 +39,7 @@ function streamRecorder() {
     if (last === undefined || last.stream !== stream) parts.push({ stream, bytes: [byte & 0xff] });
     else last.bytes.push(byte & 0xff);
   };
-  const decoder = new TextDecoder(TEXT_ENCODING);
+  const decoder = new TextDecoder(encoding);
   return {
     out: push('out'),
     err: push('err'),
@@ -49,9 +50,9 @@ function streamRecorder() {
 // Runs the tool once with `args` in a fresh instance whose file system
 // holds the image; returns its exit status, what it wrote and the files it
 // left in /out.
-async function runTool(args, name, bytes) {
+async function runTool(args, name, bytes, encoding) {
   const module = await toolModule();
-  const streams = streamRecorder();
+  const streams = streamRecorder(encoding);
   const tool = await createD88cut({
     // The program's name the tool's hints name, as a user would type it.
     thisProgram: 'd88cut',
@@ -118,13 +119,6 @@ function zipFiles(files, order) {
   return { zip: out, crcs, order: sorted.map((f) => f.name) };
 }
 
-// The files of the catalogue in the order the listing gives them: lines
-// "    NAME  LENGTH ...".
-function catalogueOrder(parts) {
-  const text = parts.filter((p) => p.stream === 'out').map((p) => p.text).join('');
-  return [...text.matchAll(/^ {4}([A-Z0-9]+) +\d+ /gm)].map((m) => m[1]);
-}
-
 // ZIP archives, read here so that a dropped zip's disk images are cut as
 // if picked. Layout (little-endian), as the zip format lays it down:
 //   end of central directory, 22 bytes + comment, the file's last record:
@@ -138,6 +132,19 @@ function catalogueOrder(parts) {
 //     46 the name
 //   local header, 30 bytes + name + extra, then the data:
 //     0 signature 0x04034b50, 26 name length (2), 28 extra length (2)
+// Why a job failed, for the page to say in its language: {code, args},
+// the code one of texts.js's reasons. An error of anything else (fflate,
+// the tool's module) is {code: 'other', args: [its message]}.
+function fault(code, ...args) {
+  const error = new Error(code);
+  error.fault = { code, args };
+  return error;
+}
+
+function faultOf(error) {
+  return error?.fault ?? { code: 'other', args: [String(error && error.message ? error.message : error)] };
+}
+
 const ZIP_END = 0x06054b50;
 const ZIP_ENTRY = 0x02014b50;
 const ZIP_LOCAL = 0x04034b50;
@@ -158,13 +165,13 @@ function zipEntries(bytes) {
       break;
     }
   }
-  if (end < 0) throw new Error('no ZIP central directory at its end (not a zip, or cut short)');
+  if (end < 0) throw fault('zipNoDirectory');
   const count = le16(bytes, end + 10);
   let at = le32(bytes, end + 16);
-  if (count === 0xffff || at === 0xffffffff) throw new Error('a ZIP64 archive, which this page cannot read');
+  if (count === 0xffff || at === 0xffffffff) throw fault('zip64');
   const entries = [];
   for (let i = 0; i < count; i++) {
-    if (at + 46 > bytes.length || le32(bytes, at) !== ZIP_ENTRY) throw new Error('its central directory is damaged');
+    if (at + 46 > bytes.length || le32(bytes, at) !== ZIP_ENTRY) throw fault('zipDirectoryDamaged');
     const flags = le16(bytes, at + 8);
     const nameLength = le16(bytes, at + 28);
     const raw = bytes.subarray(at + 46, at + 46 + nameLength);
@@ -203,19 +210,19 @@ function crc32(bytes) {
 // The bytes of one entry, checked against its size and CRC-32; throws with
 // the reason it cannot be read.
 function zipMember(bytes, entry) {
-  if (entry.flags & 1) throw new Error('it is encrypted');
-  if (entry.size === 0xffffffff || entry.compressed === 0xffffffff) throw new Error('a ZIP64 member, which this page cannot read');
+  if (entry.flags & 1) throw fault('memberEncrypted');
+  if (entry.size === 0xffffffff || entry.compressed === 0xffffffff) throw fault('member64');
   const local = entry.local;
-  if (local + 30 > bytes.length || le32(bytes, local) !== ZIP_LOCAL) throw new Error('its local header is missing');
+  if (local + 30 > bytes.length || le32(bytes, local) !== ZIP_LOCAL) throw fault('memberNoLocalHeader');
   const start = local + 30 + le16(bytes, local + 26) + le16(bytes, local + 28);
-  if (start + entry.compressed > bytes.length) throw new Error('the zip is cut short inside it');
+  if (start + entry.compressed > bytes.length) throw fault('memberCutShort');
   const stored = bytes.subarray(start, start + entry.compressed);
   let data;
   if (entry.method === 0) data = stored;
   else if (entry.method === 8) data = fflate.inflateSync(stored, { out: new Uint8Array(entry.size) });
-  else throw new Error(`compression method ${entry.method}, which this page cannot read`);
-  if (data.length !== entry.size) throw new Error(`${data.length} bytes where the zip says ${entry.size}`);
-  if (crc32(data) !== entry.crc) throw new Error('its CRC-32 does not match: the zip is damaged');
+  else throw fault('memberMethod', entry.method);
+  if (data.length !== entry.size) throw fault('memberSize', data.length, entry.size);
+  if (crc32(data) !== entry.crc) throw fault('memberCrc');
   return data;
 }
 
@@ -226,18 +233,46 @@ function memberName(path) {
   return name === '' || name === '.' || name === '..' ? 'image.d88' : name;
 }
 
-// Both runs of the tool on one image, the files of the cut and a zip of
-// them.
-async function cutImage(name, bytes) {
+// The JSON listing's document, or why there is none ({document: null,
+// reason}); the document is UTF-8 whatever the options.
+function listingDocument(run) {
+  const text = run.parts.filter((p) => p.stream === 'out').map((p) => p.text).join('');
+  try {
+    const document = JSON.parse(text);
+    if (document?.schema !== 'd88cut-list' || !Array.isArray(document.images) || document.images.length !== 1) {
+      return { document: null, reason: 'not the listing the page expects' };
+    }
+    return { document, reason: null };
+  } catch {
+    return { document: null, reason: `exit status ${run.status}, no JSON listing` };
+  }
+}
+
+// The names of the default disk's catalogue, in its order.
+function catalogueOrder(document) {
+  const image = document?.images[0];
+  const disk = image?.disks?.find((d) => d.number === image.default_disk);
+  return (disk?.catalogue ?? []).map((entry) => entry.name);
+}
+
+// The three runs of the tool on one image, the files of the cut and a zip
+// of them; `stage` is told as each run starts.
+async function cutImage(name, bytes, stage) {
+  stage('running');
+  const json = await runTool([...TOOL_OPTIONS, '--list', '--format=json', '--', name], name, bytes, 'utf-8');
   const list = await runTool([...TOOL_OPTIONS, '--list', '--', name], name, bytes);
   const cut = await runTool([...TOOL_OPTIONS, '-C', OUT_DIR, '--', name], name, bytes);
-  const { zip, crcs, order } = zipFiles(cut.files, catalogueOrder(list.parts));
+  const { document, reason } = listingDocument(json);
+  const { zip, crcs, order } = zipFiles(cut.files, catalogueOrder(document));
   const files = order.map((fileName) => {
     const bytesOut = cut.files.find((f) => f.name === fileName).bytes;
     return { name: fileName, bytes: bytesOut, crc: crcs[fileName] };
   });
   return {
     result: {
+      document,
+      noDocument: reason,
+      json: { args: json.args, status: json.status },
       list: { args: list.args, status: list.status, parts: list.parts },
       cut: { args: cut.args, status: cut.status, parts: cut.parts },
       files,
@@ -247,12 +282,30 @@ async function cutImage(name, bytes) {
   };
 }
 
+// A file larger than this is read in slices of it, each slice told to the
+// page ({id, progress: {read, total}}) as it comes.
+const SLICE = 16 * 1024 * 1024;
+
+async function readFile(id, file) {
+  if (file.size <= SLICE) return new Uint8Array(await file.arrayBuffer());
+  const bytes = new Uint8Array(file.size);
+  self.postMessage({ id, progress: { read: 0, total: file.size } });
+  for (let at = 0; at < file.size; at += SLICE) {
+    const end = Math.min(at + SLICE, file.size);
+    bytes.set(new Uint8Array(await file.slice(at, end).arrayBuffer()), at);
+    self.postMessage({ id, progress: { read: end, total: file.size } });
+  }
+  return bytes;
+}
+
 // A job: {id, kind, file}. 'image': the file is an image; 'zip': the
 // file is a zip, answered with its disk images ({index, path, name}) in
-// `members`; 'member': the zip's entry `index` is the image.
+// `members`; 'member': the zip's entry `index` is the image. Before the
+// answer, the worker may tell how the job goes: {id, progress} as a large
+// file is read, {id, stage: 'running'} as the tool starts.
 self.onmessage = async ({ data: { id, kind, file, index } }) => {
   try {
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    const bytes = await readFile(id, file);
     if (kind === 'zip') {
       const members = zipEntries(bytes)
         .map((entry, i) => ({ index: i, path: entry.path, name: memberName(entry.path) }))
@@ -268,13 +321,13 @@ self.onmessage = async ({ data: { id, kind, file, index } }) => {
       try {
         image = zipMember(bytes, entry);
       } catch (error) {
-        throw new Error(`${entry.path} could not be read from the zip: ${error.message}`);
+        throw fault('member', entry.path, faultOf(error));
       }
     }
-    const { result, transfer } = await cutImage(name, image);
+    const { result, transfer } = await cutImage(name, image, (stage) => self.postMessage({ id, stage }));
     self.postMessage({ id, result }, transfer);
   } catch (error) {
-    self.postMessage({ id, error: String(error && error.message ? error.message : error) });
+    self.postMessage({ id, error: faultOf(error) });
   }
 };
 

@@ -1,8 +1,9 @@
 // The page in Chromium against the command: for images made by the
-// project's generator, what the page shows (listing, messages, exit
-// statuses) and the files it hands out (each file, the zip) must equal what
-// the native d88cut prints and writes for the same image, and the page may
-// reach nothing beyond itself.
+// project's generator, what the page shows (its cards' words and tables,
+// from the JSON listing; under details the listing, messages and exit
+// statuses) and the files it hands out (each file, the zip, Download all)
+// must equal what the native d88cut says and writes for the same image,
+// and the page may reach nothing beyond itself.
 //
 // Paths (defaults for a checkout built with the default and wasm presets):
 //   D88CUT_PAGE_DIR    the page's folder (build/wasm/web)
@@ -10,6 +11,8 @@
 //   D88CUT_MAKE_IMAGE  the image generator (build/default/tests/make_demo_image)
 //   CHROMIUM           the browser (/usr/bin/chromium)
 //   D88CUT_SCREENSHOT  where to save a screenshot of the page (optional)
+//   D88CUT_SCREENSHOTS a folder to save the screenshots of docs/page/ in
+//                      (optional)
 //   D88CUT_LARGE_IMAGE the image of the responsiveness test (a 100 MiB DISK B)
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -23,13 +26,16 @@ import {
   readFileSync,
   readdirSync,
   rmSync,
+  statSync,
   writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { runInNewContext } from 'node:vm';
 import { crc32, deflateRawSync, gzipSync } from 'node:zlib';
+import { unzipSync } from 'fflate';
 import { chromium } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -80,6 +86,16 @@ function runNative(args, imagePath) {
     stderr: decode(apart.stderr),
     merged: decode(readFileSync(logPath)),
   };
+}
+
+// The native tool's JSON listing of the image, parsed.
+function nativeDocument(imagePath) {
+  const run = spawnSync(nativeTool, [...toolOptions, '--list', '--format=json', '--', basename(imagePath)], {
+    cwd: dirname(imagePath),
+    env: { ...process.env, LC_ALL: 'C', LANG: 'C' },
+    argv0: 'd88cut',
+  });
+  return JSON.parse(run.stdout.toString('utf8'));
 }
 
 function nativeCut(imagePath) {
@@ -137,7 +153,7 @@ after(async () => {
 // Opens the page in a fresh context; records every request the page made
 // and every error it logged.
 async function openPage(url = `${origin}/`, contextOptions = {}, init = null) {
-  const context = await browser.newContext({ acceptDownloads: true, ...contextOptions });
+  const context = await browser.newContext({ acceptDownloads: true, locale: 'en-US', ...contextOptions });
   if (init) await context.addInitScript(init.script, init.arg);
   const page = await context.newPage();
   const requests = [];
@@ -168,7 +184,12 @@ async function readSection(page, name) {
       [...s.querySelectorAll(`pre.${pre} span${stream ? `.${stream}` : ''}`)].map((e) => e.textContent).join('');
     return {
       state: s.dataset.state,
-      found: s.querySelector('.found')?.textContent,
+      tone: s.dataset.tone,
+      verdict: s.querySelector('.verdict')?.textContent,
+      facts: [...s.querySelectorAll('.facts li')].map((li) => li.textContent),
+      outcome: s.querySelector('.outcome')?.textContent ?? '',
+      problems: [...s.querySelectorAll('.problems li')].map((li) => li.textContent),
+      details: s.querySelector('details.details') !== null,
       cutStatus: Number(s.dataset.cutStatus),
       listStatus: Number(s.dataset.listStatus),
       messages: text('messages'),
@@ -209,17 +230,32 @@ async function checkImage(page, imagePath) {
   assert.equal(shown.stderr, cut.stderr, `${where} the cut's standard error differs`);
   assert.equal(shown.messages, cut.merged, `${where} the messages are not in the command's order`);
   assert.equal(shown.cutStatus, cut.status, `${where} the cut's exit status differs`);
-  assert.equal(shown.found, (cut.merged.split('\n').find((l) => l.trim() !== '') ?? ''), `${where} headline`);
+  assert.ok(shown.details, `${where} no details`);
+  // No terminal hint in the card's own words.
+  for (const words of [shown.verdict, shown.outcome, ...shown.facts, ...shown.problems]) {
+    assert.doesNotMatch(words, /d88cut --list|で各ディスク/, `${where} a terminal hint in the card`);
+  }
 
-  // The table: one row per catalogue line of the listing; a written file
-  // links to itself and carries its CRC-32.
-  const catalogue = [...list.stdout.matchAll(/^ {4}([A-Z0-9]+) +(\d+) /gm)].map((m) => [m[1], m[2]]);
-  assert.deepEqual(shown.rows.map((r) => [r[0], r[1]]), catalogue, `${where} the table's names and lengths`);
+  // The table: the cut disk's catalogue as the JSON listing gives it, one
+  // row per file; a written file links to itself and carries its CRC-32,
+  // the listing's for a file that came whole from the disk.
+  const document = nativeDocument(imagePath);
+  const entry = document.images[0];
+  const disk = entry.disks.find((d) => d.number === entry.default_disk);
+  const catalogue = disk?.catalogue ?? [];
+  assert.deepEqual(
+    shown.rows.map((r) => [r[0], r[1]]),
+    catalogue.map((c) => [c.name, c.length.toLocaleString('en')]),
+    `${where} the table's names and lengths`,
+  );
   for (const [fileName, , , crc] of shown.rows) {
     const bytes = cut.files.get(fileName);
     const expected = bytes ? crc32(bytes).toString(16).padStart(8, '0') : '';
     assert.equal(crc, expected, `${where} ${fileName}: CRC-32 in the table`);
+    const listed = catalogue.find((c) => c.name === fileName);
+    if (listed.status === 'complete') assert.equal(crc, listed.crc32, `${where} ${fileName}: CRC-32 against the listing's`);
   }
+
   assert.deepEqual([...shown.fileLinks].sort(), [...cut.files.keys()].sort(), `${where} the files offered`);
 
   const section = page.locator('section.image', { has: page.locator('h2', { hasText: name }) });
@@ -257,6 +293,34 @@ function checkRequests(opened, pageUrl) {
 }
 
 describe('the page against the command', () => {
+  // Each kind of image, what its card says: its tone, and words its
+  // verdict, outcome and problems hold.
+  const said = {
+    'disk-b': { tone: 'ok', verdict: /This is DISK B of the set/, outcome: /All 23 files .* were cut/, problems: [] },
+    'disk-c': { tone: 'ok', verdict: /This is DISK C of the set/, outcome: /All 2 files/, problems: [] },
+    'disk-a': {
+      tone: 'info',
+      verdict: /This is DISK A of the set/,
+      facts: /^Disk 1: named “DEMO DISK A”, 2D, 80 tracks; its label reads “M K  X1      Sys”\.$/,
+      outcome: /DISK A holds no catalogue/,
+      problems: [],
+    },
+    other: {
+      tone: 'info',
+      verdict: /not one of the set/,
+      facts: /^Disk 1: named “OTHER SOFTWARE”, 2D, 80 tracks; its label reads “SOME OTHER DISK”\.$/,
+      outcome: /only from DISK B and DISK C/,
+      problems: [],
+    },
+    'b-second': { tone: 'ok', verdict: /holds 2 disks; disk 2 is DISK B/, outcome: /All 23 files/, problems: [] },
+    'damaged-b': {
+      tone: 'warning',
+      verdict: /This is DISK B of the set/,
+      outcome: /The cut is incomplete: 22 of 23 files/,
+      problems: [/^✗ VIZIVE: missing/, /^⚠ MA001: short: only 1,536 of 3,072 bytes/],
+    },
+    'not-d88': { tone: 'failed', verdict: /This is not a D88 disk image: 114 bytes, shorter than a disk header\./, outcome: /nothing in the file was read as a disk/, problems: [] },
+  };
   const cases = [
     ['disk-b', 'a DISK B'],
     ['disk-c', 'a DISK C'],
@@ -275,12 +339,19 @@ describe('the page against the command', () => {
         await pick(opened.page, [image(kind, name)]);
         const shown = await checkImage(opened.page, image(kind, name));
         t.diagnostic(`pick to result: ${shown.ms} ms`);
+        const expected = said[kind];
+        assert.equal(shown.tone, expected.tone, `${what}: the card's tone`);
+        assert.match(shown.verdict, expected.verdict);
+        assert.match(shown.outcome, expected.outcome);
+        if (expected.facts) assert.ok(shown.facts.some((f) => expected.facts.test(f)), `${what}: what the disk is: ${JSON.stringify(shown.facts)}`);
+        assert.equal(shown.problems.length, expected.problems.length, `${what}: problems ${JSON.stringify(shown.problems)}`);
+        expected.problems.forEach((words, i) => assert.match(shown.problems[i], words));
         // Shift_JIS texts around a UTF-8 name garble it, in the page as
         // in the command's log; in UTF-8 the name shows as it is.
         if (/[^\x00-\x7f]/.test(name ?? '') && encoding === 'utf-8') assert.ok(shown.messages.includes(name), `${name} is not in the messages`);
         if (what === 'a DISK B') {
           // Decoded right (the same rule decodes the native run's texts).
-          assert.equal(shown.found, 'DISK Bを認識しました.');
+          assert.ok(shown.messages.startsWith('DISK Bを認識しました.\n'), 'the messages are not decoded right');
           assert.ok(shown.ms < 1000, `a DISK B took ${shown.ms} ms from pick to result`);
         }
         checkRequests(opened, `${origin}/`);
@@ -388,7 +459,15 @@ describe('the page on its own', () => {
       // D88CUT_LARGE_IMAGE: another image to measure with (e.g. one of
       // bench/make_hostile_images), compared with the command all the same.
       const large = process.env.D88CUT_LARGE_IMAGE ? resolve(process.env.D88CUT_LARGE_IMAGE) : image('large-b');
+      // Whether the card showed how far the reading had got.
+      await opened.page.evaluate(() => {
+        window.sawProgress = false;
+        new MutationObserver(() => {
+          if (document.querySelector('section.image progress')) window.sawProgress = true;
+        }).observe(document.getElementById('results'), { subtree: true, childList: true });
+      });
       await pick(opened.page, [large]);
+      assert.ok(await opened.page.evaluate(() => window.sawProgress), 'no progress was shown while the image was read');
       const gap = await opened.page.evaluate(() => {
         clearInterval(window.ticker);
         return window.longestGap;
@@ -412,8 +491,13 @@ describe('the page on its own', () => {
       await pick(page, [image('damaged-b')]);
       const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
       assert.ok(overflow <= 0, `the page scrolls sideways by ${overflow} px at 640 px`);
-      await page.keyboard.press('Tab');
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'pick', 'Tab does not reach the file input first');
+      // The language switch comes first, at the top, then the file input.
+      const tabs = [];
+      for (let i = 0; i < 3; i++) {
+        await page.keyboard.press('Tab');
+        tabs.push(await page.evaluate(() => document.activeElement.id || document.activeElement.dataset.language));
+      }
+      assert.deepEqual(tabs, ['en', 'ja', 'pick'], 'Tab does not reach the file input after the language switch');
       assert.equal(await page.evaluate(() => document.getElementById('pick').labels.length), 1, 'the file input has no label');
       const background = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
       await page.emulateMedia({ colorScheme: 'light' });
@@ -522,19 +606,26 @@ function twoImageZip() {
 
 // The page as the test's init script leaves it: every worker the page
 // makes (window.workers) and, in order, each job it hands one and each
-// answer it gets (window.workerLog); with `brokenFirst`, the first worker
+// answer it gets (window.workerLog; window.workerProgress, what the
+// worker told of each job before its answer); with `brokenFirst`, the first worker
 // made throws on its first job, as a worker that fails does.
 function watchWorkers(brokenFirst) {
   const Real = window.Worker;
   window.workers = [];
   window.workerLog = [];
+  window.workerProgress = [];
   window.Worker = class extends Real {
     constructor(url, options) {
       const broken = brokenFirst && window.workers.length === 0;
       const failing = 'self.onmessage = () => { throw new Error("out of memory in the test"); };';
       super(broken ? URL.createObjectURL(new Blob([failing], { type: 'text/javascript' })) : url, options);
       window.workers.push(this);
-      this.addEventListener('message', (event) => window.workerLog.push(`answer ${event.data?.id}`));
+      // The answers only: what the worker tells of a job under way
+      // ({progress}, {stage}) is no answer.
+      this.addEventListener('message', (event) => {
+        if (event.data?.progress || event.data?.stage) window.workerProgress.push(event.data);
+        else window.workerLog.push(`answer ${event.data?.id}`);
+      });
     }
 
     postMessage(message, transfer) {
@@ -574,6 +665,14 @@ describe("the page's robustness", () => {
       await pick(page, paths);
       const log = await page.evaluate(() => window.workerLog);
       assert.deepEqual(log, ['job 0', 'answer 0', 'job 1', 'answer 1', 'job 2', 'answer 2', 'job 3', 'answer 3']);
+      // The 100 MiB image was read in slices, each told as it came, then
+      // the tool ran.
+      const told = (await page.evaluate(() => window.workerProgress)).filter((m) => m.id === 2);
+      const reads = told.filter((m) => m.progress).map((m) => m.progress.read);
+      assert.ok(reads.length > 2, `the large image's reading was told ${reads.length} times`);
+      assert.deepEqual(reads, [...reads].sort((a, b) => a - b), 'the reading went backwards');
+      assert.equal(reads.at(-1), statSync(image('large-b')).size);
+      assert.equal(told.at(-1).stage, 'running');
       for (const path of [image('disk-b'), image('disk-c')]) await checkImage(page, path);
       checkRequests(opened, `${origin}/`);
     } finally {
@@ -597,11 +696,17 @@ describe("the page's robustness", () => {
         'two images.ZIP: disks/ゲーム.D77',
         'two images.ZIP: broken.88d',
       ]);
-      await checkImage(page, image('disk-b', 'zipped-b.d88'));
-      await checkImage(page, image('disk-c', 'ゲーム.D77'));
+      assert.match(await zipSection.locator('.verdict').textContent(), /A ZIP archive with 3 disk images in it, each below/);
+      const zippedB = await checkImage(page, image('disk-b', 'zipped-b.d88'));
+      assert.match(zippedB.verdict, /This is DISK B of the set/);
+      const zippedC = await checkImage(page, image('disk-c', 'ゲーム.D77'));
+      assert.match(zippedC.verdict, /This is DISK C of the set/);
       const broken = page.locator('section.image', { has: page.locator('h2', { hasText: 'broken.88d' }) });
       assert.equal(await broken.getAttribute('data-state'), 'failed');
       assert.match(await broken.locator('.failed').textContent(), /broken\.88d could not be read from the zip: its CRC-32 does not match/);
+      // The reason in the page's other language too.
+      await page.click('#language button[data-language="ja"]');
+      assert.match(await broken.locator('.failed').textContent(), /broken\.88dをzipから読み出せませんでした: CRC-32が一致しません/);
       checkRequests(opened, `${origin}/`);
     } finally {
       await opened.context.close();
@@ -629,8 +734,9 @@ describe("the page's robustness", () => {
         const { page } = opened;
         const longName = 'an-image-whose-name-has-no-space-to-break-it-at-all-0123456789.d88';
         await pick(page, [image('damaged-b'), image('b-second', longName), twoImageZip()]);
+        // Every details disclosure open: the tool's output in them too.
         await page.evaluate(() => {
-          document.querySelector('footer details').open = true;
+          for (const details of document.querySelectorAll('details')) details.open = true;
         });
         assert.deepEqual(await sidewaysScrollers(page), [], `blocks that scroll sideways at ${width} px`);
         // The summary, the messages' last line, is inside its block.
@@ -718,6 +824,364 @@ describe("the page's robustness", () => {
     } finally {
       await opened.context.close();
       rmSync(path);
+    }
+  });
+});
+
+// A document of `d88cut --list --format=json` for one image, made here to
+// its schema: a file `path` holding `disks` (see fixtureDisk), the first
+// of the set the default.
+function fixtureDocument(path, { disks = [], d88 = true, reason = null, error = null, size = 348848 } = {}) {
+  const hex = (text) => Buffer.from(text).toString('hex');
+  return {
+    schema: 'd88cut-list',
+    version: 1,
+    tool_version: '3.0.0',
+    images: [
+      {
+        path,
+        path_hex: hex(path),
+        size,
+        error,
+        d88,
+        not_d88_reason: reason,
+        more_disk_headers: false,
+        default_disk: disks.find((d) => d.set_disk !== null)?.number ?? null,
+        disks,
+      },
+    ],
+  };
+}
+
+// A disk of such a document: DISK `set` (or none, null) named `name`, with
+// `catalogue` ({name, length, status, read, marked, reason}) and `notes`.
+function fixtureDisk(number, set, { name = `DEMO DISK ${set}`, catalogue = [], notes = [] } = {}) {
+  return {
+    number,
+    offset: (number - 1) * 348848,
+    size_field: 348848,
+    name,
+    name_hex: Buffer.from(name).toString('hex'),
+    media: '2D',
+    media_byte: 0,
+    write_protect: 'none',
+    write_protect_byte: 0,
+    tracks: 80,
+    notes,
+    sectors: { text: '80 tracks x 16 x 256 bytes' },
+    label: { text: 'SOME LABEL       ', hex: '' },
+    set_disk: set,
+    selection: set === null ? null : 'default',
+    catalogue: catalogue.map((c) => ({
+      name: c.name,
+      name_hex: Buffer.from(c.name).toString('hex'),
+      length: c.length,
+      status: c.status ?? 'complete',
+      bytes_from_disk: c.read ?? (c.status === 'missing' ? 0 : c.length),
+      crc32: c.status === 'missing' ? null : '00000000',
+      marked: c.marked ?? 0,
+      marked_reason: c.reason ?? null,
+    })),
+  };
+}
+
+// A damaged DISK B as a document: a file missing, one short, one with
+// marked sectors, a note on the disk; it is the second of two disks.
+function damagedDocument() {
+  return fixtureDocument('damaged.d88', {
+    disks: [
+      fixtureDisk(1, null, { name: 'OTHER' }),
+      fixtureDisk(2, 'B', {
+        notes: [{ keyword: 'truncated', text: 'the file ends 544 bytes into this disk of 348848 bytes' }],
+        catalogue: [
+          { name: 'VIZIVE', length: 1024, status: 'missing' },
+          { name: 'ZEDODA', length: 768 },
+          { name: 'MA001', length: 3072, status: 'short', read: 1536 },
+          { name: 'MA002', length: 3072, marked: 2, reason: 'data CRC error' },
+        ],
+      }),
+    ],
+  });
+}
+
+describe("the cards' words, from documents made to the schema", () => {
+  // texts.js and card.js as the page runs them, in a context of their own.
+  const scripts = runInNewContext(
+    `${readFileSync(join(root, 'web/texts.js'), 'utf8')}\n${readFileSync(join(root, 'web/card.js'), 'utf8')}\n` +
+      '({ TEXTS, describeImage, folderStems, pageLanguage })',
+  );
+  const { TEXTS, describeImage, folderStems, pageLanguage } = scripts;
+
+  test('each kind of image: its verdict, what was cut, what is wrong', () => {
+    const catalogue = [{ name: 'VIZIVE', length: 1024 }, { name: 'ZEDODA', length: 768 }];
+    const cases = [
+      // [what, document's image, cut status, files written, tone, verdict, headline, outcome, problems]
+      ['DISK B', fixtureDocument('b.d88', { disks: [fixtureDisk(1, 'B', { catalogue })] }), 0, ['VIZIVE', 'ZEDODA'],
+        'ok', 'DISK B', /^This is DISK B of the set\.$/, /All 2 files/, []],
+      ['a damaged DISK B, second of two disks', damagedDocument(), 2, ['ZEDODA', 'MA001', 'MA002'],
+        'warning', 'DISK B (disk 2 of 2)', /holds 2 disks; disk 2 is DISK B/, /incomplete: 3 of 4 files were written/,
+        [/^Disk 2: the file ends 544/, /^VIZIVE: missing: not created/, /^MA001: short: only 1,536 of 3,072 bytes/,
+          /^MA002: complete; 2 sectors the image marks as not read cleanly when the disk was copied \(data CRC error\)/]],
+      ['a DISK B whose cut failed', fixtureDocument('b.d88', { disks: [fixtureDisk(1, 'B', { catalogue })] }), 1, ['VIZIVE'],
+        'failed', 'DISK B', /DISK B/, /The cut failed \(the tool ended with exit status 1\)/, [/^ZEDODA: not written/]],
+      ['DISK A', fixtureDocument('a.d88', { disks: [fixtureDisk(1, 'A')] }), 0, [],
+        'info', 'DISK A', /^This is DISK A of the set\.$/, /DISK A holds no catalogue/, []],
+      ['no disk of the set', fixtureDocument('o.d88', { disks: [fixtureDisk(1, null, { name: 'GAME' }), fixtureDisk(2, null)] }), 0, [],
+        'info', 'no disk of the set', /none of its 2 disks is one of the set/, /only from DISK B and DISK C/, []],
+      ['a zip', fixtureDocument('x.d88', { d88: false, reason: 'ZIP archive: unzip it first', disks: [] }), 1, [],
+        'failed', 'not a D88 image', /^This is not a D88 disk image: ZIP archive: unzip it first\.$/, /nothing in the file/, []],
+      ['a file that cannot be opened', fixtureDocument('gone.d88', { error: { message: 'gone.d88: No such file or directory' }, size: null }), 1, [],
+        'failed', 'could not be read', /could not read this file: gone\.d88: No such file/, /Nothing was cut/, []],
+    ];
+    for (const [what, document, status, written, tone, verdict, headline, outcome, problems] of cases) {
+      const card = describeImage(document.images[0], status, written, TEXTS.en, null);
+      assert.equal(card.tone, tone, `${what}: tone`);
+      assert.equal(card.verdict, verdict, `${what}: verdict`);
+      assert.match(card.headline, headline, `${what}: headline`);
+      assert.match(card.outcome, outcome, `${what}: outcome`);
+      assert.equal(card.problems.length, problems.length, `${what}: problems ${JSON.stringify(card.problems)}`);
+      problems.forEach((words, i) => assert.match(card.problems[i].text, words, `${what}: problem ${i}`));
+      // The same card in Japanese: every text there, none of them English
+      // where the English has words of its own.
+      const ja = describeImage(document.images[0], status, written, TEXTS.ja, null);
+      assert.equal(ja.tone, tone, `${what}: tone in Japanese`);
+      assert.equal(ja.problems.length, problems.length, `${what}: problems in Japanese`);
+      for (const text of [ja.headline, ja.outcome, ...ja.facts]) assert.match(text, /[ぁ-んァ-ン一-龯]/, `${what}: "${text}" is not Japanese`);
+      for (const text of [card.verdict, card.headline, card.outcome, ...card.facts, ...card.problems.map((p) => p.text)]) {
+        assert.doesNotMatch(text, /d88cut --list/, `${what}: a terminal hint`);
+      }
+    }
+    // The disks of a file with none of the set are named, the label too.
+    const other = describeImage(fixtureDocument('o.d88', { disks: [fixtureDisk(1, null, { name: 'GAME' })] }).images[0], 0, [], TEXTS.en, null);
+    assert.deepEqual([...other.facts], ['The file is 348,848 bytes long.', 'Disk 1: named “GAME”, 2D, 80 tracks; its label reads “SOME LABEL”.']);
+    // With no document, the card says why.
+    const none = describeImage(null, 1, [], TEXTS.en, 'exit status 1, no JSON listing');
+    assert.equal(none.tone, 'failed');
+    assert.match(none.headline, /could not read what the tool said of this file \(exit status 1, no JSON listing\)/);
+  });
+
+  test("the fixtures have the keys of the tool's own JSON listing", () => {
+    // Each object's keys, in order, and those of the objects in it (an
+    // array's by its first element); null and scalars alike.
+    const shape = (value) => {
+      if (Array.isArray(value)) return value.length === 0 ? [] : [shape(value[0])];
+      if (value === null || typeof value !== 'object') return 'value';
+      return Object.fromEntries(Object.entries(value).map(([key, inner]) => [key, shape(inner)]));
+    };
+    const keysOf = (value) => JSON.stringify(shape(value), (key, inner) => (inner === 'value' ? 0 : inner));
+    const native = nativeDocument(image('damaged-b'));
+    const fixture = damagedDocument();
+    const disk = (document) => document.images[0].disks.find((d) => d.set_disk === 'B');
+    assert.deepEqual(Object.keys(fixture), Object.keys(native));
+    assert.deepEqual(Object.keys(fixture.images[0]), Object.keys(native.images[0]));
+    const { catalogue: fixtureCatalogue, notes: fixtureNotes, ...fixtureDisk } = disk(fixture);
+    const { catalogue: nativeCatalogue, notes: _notes, ...nativeDisk } = disk(native);
+    assert.equal(keysOf(fixtureDisk), keysOf(nativeDisk), "a disk's keys");
+    assert.equal(keysOf(fixtureCatalogue[0]), keysOf(nativeCatalogue[0]), "a catalogue entry's keys");
+    assert.deepEqual(Object.keys(fixtureNotes[0]), ['keyword', 'text']);
+  });
+
+  test("Download all's folders: the base name less its last extension, case-folded equals numbered", () => {
+    assert.deepEqual(
+      [...folderStems(['game.d88', 'GAME.D77', 'Game.88d', 'disks/game', '.d88', 'a.b.d88', 'ゲーム.d88', 'x', 'X.', 'game~2.d88', '...d88', '..d88', 'a:b?.d88'])],
+      ['game', 'GAME~2', 'Game~3', 'game~4', '_', 'a.b', 'ゲーム', 'x', 'X~2', 'game~2~2', '_~2', '_~3', 'a_b_'],
+    );
+  });
+
+  test("the page's language follows the browser's: Japanese for ja, English for the rest", () => {
+    const cases = [['ja', 'ja'], ['ja-JP', 'ja'], ['JA', 'ja'], ['en-US', 'en'], ['de', 'en'], ['', 'en'], [undefined, 'en'], ['jav', 'en']];
+    for (const [browser, page] of cases) assert.equal(pageLanguage(browser), page, `navigator.language ${browser}`);
+    assert.deepEqual(Object.keys(TEXTS.ja).sort(), Object.keys(TEXTS.en).sort(), 'a text in one language only');
+    assert.deepEqual(Object.keys(TEXTS.ja.reasons).sort(), Object.keys(TEXTS.en.reasons).sort(), 'a reason in one language only');
+  });
+});
+
+// Shows a card for `document` (a fixture) in the page as a result of the
+// worker would: a cut that ended with `status` and wrote `files`, its
+// messages `messages`.
+async function injectCard(page, document, status, files, messages) {
+  await page.evaluate(
+    ({ document, status, files, messages }) => {
+      const name = document.images[0].path;
+      const card = newCard(name, name);
+      const run = (args, text) => ({ args, status, parts: [{ stream: 'err', text }] });
+      card.state = 'done';
+      card.ms = 1;
+      card.result = {
+        document,
+        noDocument: null,
+        cut: run(['--encoding=utf-8', '-C', '/out', '--', name], messages),
+        list: run(['--encoding=utf-8', '--list', '--', name], ''),
+        files: files.map((f) => ({ name: f, bytes: new TextEncoder().encode(f), crc: 0 })),
+        zip: new Uint8Array(22),
+      };
+      cards.unshift(card);
+      results.prepend(card.section);
+      update(card);
+    },
+    { document, status, files, messages },
+  );
+}
+
+describe('the cards in the page', () => {
+  test('a damaged DISK B, a DISK B, a DISK A, a file that is no D88 image and a zip of two: light, dark, 640 px at 200 %', async () => {
+    const shots = process.env.D88CUT_SCREENSHOTS ? resolve(process.env.D88CUT_SCREENSHOTS) : null;
+    if (shots) mkdirSync(shots, { recursive: true });
+    const picked = [image('damaged-b'), image('disk-b'), image('disk-a'), image('not-d88'), twoImageZip()];
+    const modes = [
+      ['light', { viewport: { width: 760, height: 1000 }, colorScheme: 'light' }],
+      ['dark', { viewport: { width: 760, height: 1000 }, colorScheme: 'dark' }],
+      ['640-200', { viewport: { width: 640, height: 640 }, deviceScaleFactor: 2, colorScheme: 'light' }],
+      ['ja', { viewport: { width: 760, height: 1000 }, colorScheme: 'light', locale: 'ja-JP' }],
+    ];
+    for (const [mode, options] of modes) {
+      const opened = await openPage(`${origin}/`, options);
+      try {
+        const { page } = opened;
+        await pick(page, picked);
+        await page.waitForFunction(() => !document.querySelector('section.image[data-state="working"]'), undefined, { timeout: 60_000 });
+        const tones = await page.locator('#overview-list li').evaluateAll((lis) => lis.map((li) => li.className));
+        assert.deepEqual(tones, ['tone-warning', 'tone-ok', 'tone-info', 'tone-failed', 'tone-info', 'tone-ok', 'tone-ok', 'tone-failed'], `${mode}: the overview`);
+        await page.evaluate(() => {
+          for (const details of document.querySelectorAll('details')) details.open = true;
+        });
+        assert.deepEqual(await sidewaysScrollers(page), [], `${mode}: blocks that scroll sideways`);
+        await page.evaluate(() => {
+          for (const details of document.querySelectorAll('details')) details.open = false;
+        });
+        if (shots) {
+          const top = mode === '640-200' ? await page.locator('#overview').boundingBox() : { y: 0 };
+          const { width, height } = options.viewport;
+          await page.screenshot({ path: join(shots, `page-${mode}.png`), fullPage: true, clip: { x: 0, y: top.y, width, height } });
+          if (mode === 'light') {
+            const crops = [['damaged-b.d88', 'damaged-b'], ['disk-a.d88', 'disk-a'], ['not-d88.d88', 'not-d88'], ['two images.ZIP', 'zip']];
+            for (const [file, name] of crops) {
+              const card = page.locator('section.card', { has: page.locator('h2', { hasText: new RegExp(`^${file.replace('.', '\\.')}$`) }) });
+              // The card with a margin; the zip's with the start of its
+              // first member's; the damaged DISK B's to its table's first rows.
+              const box = await card.boundingBox();
+              const height = { zip: 420, 'damaged-b': 560 }[name] ?? box.height;
+              const clip = { x: box.x - 12, y: box.y, width: box.width + 24, height };
+              await page.screenshot({ path: join(shots, `card-${name}.png`), fullPage: true, clip });
+            }
+          }
+        }
+      } finally {
+        await opened.context.close();
+      }
+    }
+  });
+
+  test("Download all: one zip, a folder per image with its cut's files; the overview a line per image", async () => {
+    const opened = await openPage();
+    try {
+      const { page } = opened;
+      const picked = [
+        image('disk-b'),
+        image('damaged-b', 'DISK-B.D77'),
+        twoImageZip(),
+        image('disk-a'),
+        image('disk-c', '.d88'),
+      ];
+      await pick(page, picked);
+      await page.waitForFunction(() => !document.querySelector('section.image[data-state="working"]'), undefined, { timeout: 60_000 });
+      const lines = await page.locator('#overview-list li').allTextContents();
+      assert.equal(lines.length, 8, `the overview: ${JSON.stringify(lines)}`);
+      assert.deepEqual(
+        lines.map((line) => line.replace(/:.*/, '').slice(2)),
+        ['disk-b.d88', 'DISK-B.D77', 'two images.ZIP', 'two images.ZIP', 'two images.ZIP', 'two images.ZIP', 'disk-a.d88', '.d88'],
+      );
+      assert.match(lines[2], /^ℹ two images\.ZIP: ZIP archive, 3 disk images$/);
+      assert.match(lines[5], /^✗ two images\.ZIP: broken\.88d: could not be read$/);
+      // The status line sums them all up, not only the last one read.
+      assert.equal(await page.textContent('#status'), '7 images read, 1 with problems, 1 failed.');
+
+      const [saved] = await Promise.all([page.waitForEvent('download'), page.click('#download-all')]);
+      assert.equal(saved.suggestedFilename(), 'd88cut-files.zip');
+      const path = join(mkdtempSync(join(scratch, 'all-')), 'all.zip');
+      await saved.saveAs(path);
+      // unzip checks each member's CRC-32.
+      const tested = spawnSync('unzip', ['-tq', path]);
+      assert.equal(tested.status, 0, `unzip -t: ${tested.stdout}${tested.stderr}`);
+      const members = unzipSync(readFileSync(path));
+      const expected = new Map();
+      for (const [folder, imagePath] of [
+        ['disk-b', image('disk-b')],
+        ['DISK-B~2', image('damaged-b', 'DISK-B.D77')],
+        ['zipped-b', image('disk-b', 'zipped-b.d88')],
+        ['ゲーム', image('disk-c', 'ゲーム.D77')],
+        ['_', image('disk-c', '.d88')],
+      ]) {
+        expected.set(`${folder}/`, Buffer.alloc(0));
+        for (const [name, bytes] of nativeCut(imagePath).files) expected.set(`${folder}/${name}`, bytes);
+      }
+      assert.deepEqual(Object.keys(members).sort(), [...expected.keys()].sort(), "the zip's names");
+      for (const [name, bytes] of expected) assert.ok(Buffer.from(members[name]).equals(bytes), `${name} differs in the zip`);
+      checkRequests(opened, `${origin}/`);
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('a damaged DISK B: problems marked by icon and words, only its disk in the table, one download; in Japanese too', async () => {
+    const opened = await openPage();
+    try {
+      const { page } = opened;
+      const messages = 'DISK Bを認識しました.\nVIZIVE: 最初のセクタが見つからないため作成しませんでした.\n';
+      await injectCard(page, damagedDocument(), 2, ['ZEDODA', 'MA001', 'MA002'], messages);
+      const card = page.locator('section.card');
+      const rows = () =>
+        card.locator('table.catalogue tbody tr').evaluateAll((trs) =>
+          trs.map((tr) => [tr.className, tr.querySelector('.icon').textContent, tr.querySelector('td.state').textContent.trim()]),
+        );
+      assert.deepEqual(await rows(), [
+        ['tone-missing', '✗', '✗ missing: not created, its first sector is not on the disk'],
+        ['tone-ok', '✓', '✓ complete'],
+        ['tone-warning', '⚠', '⚠ short: only 1,536 of 3,072 bytes were on the disk; the rest is filled with zeros'],
+        ['tone-warning', '⚠', '⚠ complete; 2 sectors the image marks as not read cleanly when the disk was copied (data CRC error)'],
+      ]);
+      assert.equal(await card.getAttribute('data-tone'), 'warning');
+      assert.equal(await card.locator('.problems li').count(), 4);
+      assert.equal(await card.locator('a.button').count(), 1, 'more than one prominent download');
+      assert.equal(await card.locator('details.details').getAttribute('open'), null, "the tool's output is not folded away");
+      const overviewLine = () => page.locator('#overview-list li').first().textContent();
+      assert.equal(await overviewLine(), '⚠ damaged.d88: DISK B (disk 2 of 2) · 3 files · 4 problems');
+      assert.ok(await page.locator('#download-all').isEnabled());
+
+      await page.click('#language button[data-language="ja"]');
+      assert.equal(await page.evaluate(() => document.documentElement.lang), 'ja');
+      assert.deepEqual((await rows()).map((r) => r[2].split(':')[0]), ['✗ 欠落', '✓ 完全', '⚠ 不足', '⚠ 完全; ディスクの吸い出し時に正しく読めなかったと記録されたセクタが2個あります(data CRC error)']);
+      assert.equal(await overviewLine(), '⚠ damaged.d88: DISK B(2枚中2枚目) · 3ファイル · 問題4件');
+      assert.match(await card.locator('.verdict').textContent(), /2枚のディスクがあり, 2枚目がセットのDISK Bです/);
+      // The tool's own words stay as it wrote them.
+      assert.equal(await card.locator('pre.messages').textContent(), messages);
+      assert.ok(await page.locator('#about div[data-lang="ja"]').isVisible());
+      assert.equal(await page.locator('#about div[data-lang="en"]').isVisible(), false);
+      // The links made anew for the language are the only ones left.
+      await page.click('#language button[data-language="en"]');
+      assert.match(await card.locator('.verdict').textContent(), /This file holds 2 disks; disk 2 is DISK B of the set/);
+      assert.deepEqual(opened.errors, []);
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('a browser in Japanese gets the page in Japanese, and a switch to English', async () => {
+    const opened = await openPage(`${origin}/`, { locale: 'ja-JP' });
+    try {
+      const { page } = opened;
+      assert.equal(await page.evaluate(() => document.documentElement.lang), 'ja');
+      assert.equal(await page.locator('#language button[aria-pressed="true"]').getAttribute('data-language'), 'ja');
+      assert.ok(await page.locator('label[for="pick"] [data-lang="ja"]').isVisible());
+      await pick(page, [image('disk-a')]);
+      const card = page.locator('section.card');
+      assert.match(await card.locator('.verdict').textContent(), /セットのDISK Aです/);
+      await page.click('#language button[data-language="en"]');
+      assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+      assert.ok(await page.locator('label[for="pick"] [data-lang="en"]').isVisible());
+      assert.equal(await page.locator('label[for="pick"] [data-lang="ja"]').isVisible(), false);
+    } finally {
+      await opened.context.close();
     }
   });
 });

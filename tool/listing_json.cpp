@@ -1,0 +1,194 @@
+// The JSON listing, version 1 of the document docs/list-json.md describes:
+// the same facts as the text listing, every name and path both as the text
+// listing escapes it (in UTF-8) and as its raw bytes in hex.
+#include "listing_json.h"
+
+#include <cstdio>
+#include <string>
+
+#include "json_writer.h"
+#include "printable.h"
+#include "report.h"
+#include "version.h"
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+const char* statusName(CutBytes::Status status) {
+  switch (status) {
+    case CutBytes::Status::kComplete:
+      return "complete";
+    case CutBytes::Status::kShort:
+      return "short";
+    case CutBytes::Status::kMissing:
+      break;
+  }
+  return "missing";
+}
+
+const char* setLetter(SetDisk set) {
+  switch (set) {
+    case SetDisk::kDiskA:
+      return "A";
+    case SetDisk::kDiskB:
+      return "B";
+    case SetDisk::kDiskC:
+      return "C";
+    case SetDisk::kNone:
+      break;
+  }
+  return nullptr;
+}
+
+void stringOrNull(JsonWriter& json, const char* key, const char* text) {
+  json.key(key);
+  if (text == nullptr) {
+    json.null();
+  } else {
+    json.string(text);
+  }
+}
+
+void writeFile(JsonWriter& json, const ListedFile& file) {
+  json.beginObject();
+  json.key("name").string(file.name);
+  json.key("name_hex").string(hexOf(file.name));
+  json.key("length").number(file.length);
+  json.key("status").string(statusName(file.status));
+  json.key("bytes_from_disk").number(file.fromDisk);
+  json.key("crc32");
+  if (file.status == CutBytes::Status::kMissing) {
+    json.null();
+  } else {
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08lx", static_cast<unsigned long>(file.crc32));
+    json.string(crc);
+  }
+  json.key("marked").number(file.marked);
+  stringOrNull(json, "marked_reason", file.marked == 0 ? nullptr : file.markedReason.c_str());
+  json.endObject();
+}
+
+void writeDisk(JsonWriter& json, const ListedDisk& disk) {
+  json.beginObject();
+  json.key("number").number(disk.number);
+  json.key("offset").number(disk.offset);
+  json.key("size_field").number(disk.sizeField);
+  json.key("name").string(printableName(disk.name.c_str(), true));
+  json.key("name_hex").string(hexOf(disk.name));
+  json.key("media").string(mediaName(disk.media));
+  json.key("media_byte").number(disk.media);
+  json.key("write_protect").string(protectName(disk.writeProtect));
+  json.key("write_protect_byte").number(disk.writeProtect);
+  json.key("tracks").number(disk.tracks);
+  json.key("notes").beginArray();
+  for (const ListedNote& note : disk.notes) {
+    json.beginObject();
+    json.key("keyword").string(note.keyword);
+    json.key("text").string(note.text);
+    json.endObject();
+  }
+  json.endArray();
+  json.key("sectors");
+  if (disk.read) {
+    json.beginObject().key("text").string(disk.sectors).endObject();
+  } else {
+    json.null();
+  }
+  json.key("label");
+  if (disk.read) {
+    json.beginObject();
+    json.key("text").string(printableLabel(disk.label));
+    json.key("hex").string(hexOf(disk.label));
+    json.endObject();
+  } else {
+    json.null();
+  }
+  const bool ofTheSet = disk.read && disk.set != SetDisk::kNone;
+  stringOrNull(json, "set_disk", ofTheSet ? setLetter(disk.set) : nullptr);
+  json.key("selection");
+  if (!ofTheSet) {
+    json.null();
+  } else if (disk.isDefault) {
+    json.string("default");
+  } else {
+    json.string("--disk " + std::to_string(disk.number));
+  }
+  json.key("catalogue").beginArray();
+  for (const ListedFile& file : disk.catalogue) writeFile(json, file);
+  json.endArray();
+  json.endObject();
+}
+
+void writeImage(JsonWriter& json, const ListedImage& image) {
+  json.beginObject();
+  json.key("path").string(printablePath(image.path.c_str(), true));
+  json.key("path_hex").string(hexOf(image.path));
+  json.key("size");
+  if (image.opened && image.size >= 0) {
+    json.number(image.size);
+  } else {
+    json.null();
+  }
+  json.key("error");
+  if (image.error.empty()) {
+    json.null();
+  } else {
+    json.beginObject().key("message").string(image.error).endObject();
+  }
+  json.key("d88");
+  if (image.judged) {
+    json.boolean(image.isD88);
+  } else {
+    json.null();
+  }
+  stringOrNull(json, "not_d88_reason",
+               image.judged && !image.isD88 ? image.notD88Reason.c_str() : nullptr);
+  json.key("more_disk_headers").boolean(image.moreDisks);
+  json.key("default_disk");
+  if (image.defaultDisk > 0) {
+    json.number(image.defaultDisk);
+  } else {
+    json.null();
+  }
+  json.key("disks").beginArray();
+  for (const ListedDisk& disk : image.disks) writeDisk(json, disk);
+  json.endArray();
+  json.endObject();
+}
+
+// The document: its opening at once, each image when it is done, its
+// close at the end, so that a long run shows its progress.
+class JsonListing final : public ListingOutput {
+ public:
+  JsonListing() : images(2) {
+    JsonWriter head;
+    head.beginObject();
+    head.key("schema").string("d88cut-list");
+    head.key("version").number(kSchemaVersion);
+    head.key("tool_version").string(kVersion);
+    std::string text = head.take();
+    text += ",\n  \"images\": [";
+    sayBytes(text);
+  }
+
+  void imageOpened(const ListedImage& /*image*/) override {}
+  void diskListed(const ListedImage& /*image*/, const ListedDisk& /*disk*/) override {}
+
+  void imageDone(const ListedImage& image) override {
+    writeImage(images, image);
+    sayBytes(images.take());
+    any = true;
+  }
+
+  void finish() override { sayBytes(any ? "\n  ]\n}\n" : "]\n}\n"); }
+
+ private:
+  JsonWriter images;  // the elements of "images", two levels in
+  bool any = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ListingOutput> makeJsonListing() { return std::make_unique<JsonListing>(); }

@@ -1,0 +1,12 @@
+// The JSON listing (docs/list-json.md): one document for the run, in UTF-8
+// whatever the locale or --encoding.
+#ifndef D88CUT_TOOL_LISTING_JSON_H
+#define D88CUT_TOOL_LISTING_JSON_H
+
+#include <memory>
+
+#include "listing_output.h"
+
+std::unique_ptr<ListingOutput> makeJsonListing();
+
+#endif  // D88CUT_TOOL_LISTING_JSON_H

@@ -1,0 +1,8 @@
+#include "listing_output.h"
+
+#include "listing_json.h"
+#include "listing_text.h"
+
+std::unique_ptr<ListingOutput> makeListingOutput(ListingFormat format) {
+  return format == ListingFormat::kJson ? makeJsonListing() : makeTextListing();
+}
