@@ -310,8 +310,11 @@ TEST(Language, EveryMessageHasItsEnglishForm) {
         options);
     EXPECT_EQ(changed.status, 1);
     EXPECT_EQ(changed.err, d88::english::imageChangedText(s.image, 1));
-    // The permission bits of a file already there cannot be given to the new one.
+    // The permission bits of a file already there cannot be given to the
+    // new one (bits the umask would take away, so that they must be set).
     d88::writeFile(s.work / "MA000", Bytes{'o', 'l', 'd'});
+    fs::permissions(s.work / "MA000", fs::perms(0664));
+    options.umask = 022;
     const d88::RunResult kept =
         d88::runProgram(s.work, "strace",
                         {"-o", "/dev/null", "-e", "trace=fchmod", "-e", "inject=fchmod:error=EPERM",

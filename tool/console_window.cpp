@@ -5,9 +5,11 @@
 #include <string>
 #include <system_error>
 
+#include "console.h"
 #include "d88cut.h"
 #include "messages.h"
 #include "report.h"
+#include "user_language.h"
 
 namespace {
 
@@ -65,7 +67,10 @@ int runInConsoleWindow(int argc, char* argv[], const ConsoleWindow& console) {
   } else {
     status = runD88cut(argc, argv);
   }
-  say(kPressKeyMessage);
+  // Said after the runs, on the streams as the locale has them, in the
+  // user's language (a dropped image comes with no --language).
+  Reporter out(localeConsole(), userLanguage());
+  out.say(kPressKeyMessage);
   std::fflush(stdout);
   console.waitForKey();
   return status;
