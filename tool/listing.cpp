@@ -212,8 +212,8 @@ bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& 
     const int reason = errno;
     out.tell(kOpenErrorMessage);
     out.tell(kOpenReasonMessage, shownPath.c_str(), std::strerror(reason));
-    keepError(listed, textOf(kOpenErrorMessage) + " " +
-                          textOf(kOpenReasonMessage, utf8Path.c_str(), std::strerror(reason)));
+    keepError(listed, out.textOf(kOpenErrorMessage) + " " +
+                          out.textOf(kOpenReasonMessage, utf8Path.c_str(), std::strerror(reason)));
     output.imageOpened(listed);
     output.imageDone(listed);
     return false;
@@ -245,7 +245,7 @@ bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& 
       if (image.ioError()) break;
       // The header the scan read is no longer there in full.
       out.tell(kImageChangedMessage, shownPath.c_str(), i + 1);
-      keepError(listed, textOf(kImageChangedMessage, utf8Path.c_str(), i + 1));
+      keepError(listed, out.textOf(kImageChangedMessage, utf8Path.c_str(), i + 1));
       changed = true;
       break;
     }
@@ -299,7 +299,7 @@ bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& 
   bool failed = changed;
   if (image.ioError()) {
     out.tell(kImageReadErrorMessage, shownPath.c_str(), image.ioErrorReason());
-    keepError(listed, textOf(kImageReadErrorMessage, utf8Path.c_str(), image.ioErrorReason()));
+    keepError(listed, out.textOf(kImageReadErrorMessage, utf8Path.c_str(), image.ioErrorReason()));
     image.clearIoError();
     failed = true;
   }
