@@ -1,7 +1,8 @@
-// The verdict (image_verdict.h) on the file the reader has open: its disk
-// headers as the reader's scan placed them, read again with the file's
-// first bytes (sys/image_peek.h). The reader's own calls and results are
-// left as they were.
+// The verdict (image_verdict.h) on the file the reader has open: its first
+// bytes and its disk headers as the reader's scan read them, taken from the
+// reader (D88Image::readBytes), which reads again only the first bytes its
+// cache does not hold. The reader's own calls and results are left as they
+// were.
 #ifndef D88CUT_TOOL_JUDGE_IMAGE_H
 #define D88CUT_TOOL_JUDGE_IMAGE_H
 
@@ -9,9 +10,9 @@
 
 #include "image_verdict.h"
 
-// The verdict on the file `image` has open from `path`, or false when none
-// can be made (the file cannot be read again, or is another file by now):
-// the caller then goes on as with an image.
-bool judgeOpenImage(d88image::D88Image& image, const char* path, ImageVerdict* verdict);
+// The verdict on the file `image` has open, or false when none can be made
+// (a read of it failed, or its size is not known: the reader's I/O error
+// says so): the caller then goes on as with an image.
+bool judgeOpenImage(d88image::D88Image& image, ImageVerdict* verdict);
 
 #endif  // D88CUT_TOOL_JUDGE_IMAGE_H
