@@ -1,5 +1,6 @@
 #include "d88_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -182,9 +183,14 @@ int ByteSource::readBytes(std::int64_t offset, unsigned char* out, int length) {
     fail(ESPIPE);
     return 0;
   }
-  for (int k = 0; k < keptCount; ++k) {
+  // The scan keeps its reads in file order, each past the one before: the
+  // only one that can hold `offset` is the last that starts at or before it.
+  const std::int64_t* const after =
+      std::upper_bound(keptOffsets, keptOffsets + keptCount, offset);
+  if (after != keptOffsets) {
+    const auto k = after - keptOffsets - 1;
     const std::int64_t from = offset - keptOffsets[k];
-    if (from >= 0 && from <= kKeptSize - length) {
+    if (from <= kKeptSize - length) {
       std::memcpy(out, kept[k] + from, static_cast<std::size_t>(length));
       return length;
     }

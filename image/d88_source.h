@@ -95,8 +95,8 @@ class ByteSource {
   // first track, right after its header, is read on from it. Only the bytes
   // past `length` are charged.
   int readHeader(std::int64_t offset, unsigned char* out, int length);
-  // Keeps the kKeptSize bytes the scan read at `offset` for readBytes
-  // (nothing once kKeptCount are kept).
+  // Keeps the kKeptSize bytes the scan read at `offset`, past the offset of
+  // the one kept before, for readBytes (nothing once kKeptCount are kept).
   void keep(std::int64_t offset, const unsigned char* bytes);
   // Up to `length` bytes of the file at `offset`, whatever the limit and the
   // budget: from a kept read that holds them all, else as readHeader reads

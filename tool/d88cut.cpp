@@ -278,7 +278,7 @@ int cutImage(Workspace& work, Reporter& out, const char* program, const Options&
     files.rememberImage(identity);
   }
   run.verdict.isImage = true;
-  judgeOpenImage(work.image, &run.verdict);
+  judgeOpenImage(work.image, work.image.fileSize(), &run.verdict);
   const Choice choice = chooseDisk(run);
   if (choice.disk == SetDisk::kNone) return finish(out, choice.failed);
   if (choice.disk == SetDisk::kDiskA) {

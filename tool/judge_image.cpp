@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-bool judgeOpenImage(d88image::D88Image& image, ImageVerdict* verdict) {
-  if (image.ioError()) return false;
+bool judgeOpenImage(d88image::D88Image& image, std::int64_t fileSize, ImageVerdict* verdict) {
+  if (image.ioError()) return false;  // the size too may not be known
   std::vector<unsigned char> lead(kVerdictLeadSize);
   const int leadSize = image.readBytes(0, lead.data(), static_cast<int>(lead.size()));
   std::vector<DiskHeaderBytes> headers(static_cast<std::size_t>(image.diskCount()));
@@ -20,8 +20,6 @@ bool judgeOpenImage(d88image::D88Image& image, ImageVerdict* verdict) {
   }
   if (image.ioError()) return false;  // the first bytes could not be read
   lead.resize(static_cast<std::size_t>(leadSize));
-  const std::int64_t size = image.fileSize();
-  if (image.ioError()) return false;  // the size is not known
-  *verdict = judgeImage(lead.data(), lead.size(), static_cast<std::uint64_t>(size), headers);
+  *verdict = judgeImage(lead.data(), lead.size(), static_cast<std::uint64_t>(fileSize), headers);
   return true;
 }

@@ -8,11 +8,14 @@
 
 #include <d88image/d88_image.h>
 
+#include <cstdint>
+
 #include "image_verdict.h"
 
-// The verdict on the file `image` has open, or false when none can be made
-// (a read of it failed, or its size is not known: the reader's I/O error
-// says so): the caller then goes on as with an image.
-bool judgeOpenImage(d88image::D88Image& image, ImageVerdict* verdict);
+// The verdict on the file `image` has open, `fileSize` bytes long as
+// image.fileSize() told, or false when none can be made (a read of it or
+// the size failed: the reader's I/O error says so): the caller then goes
+// on as with an image.
+bool judgeOpenImage(d88image::D88Image& image, std::int64_t fileSize, ImageVerdict* verdict);
 
 #endif  // D88CUT_TOOL_JUDGE_IMAGE_H
