@@ -185,8 +185,7 @@ int ByteSource::readBytes(std::int64_t offset, unsigned char* out, int length) {
   }
   // The scan keeps its reads in file order, each past the one before: the
   // only one that can hold `offset` is the last that starts at or before it.
-  const std::int64_t* const after =
-      std::upper_bound(keptOffsets, keptOffsets + keptCount, offset);
+  const std::int64_t* const after = std::upper_bound(keptOffsets, keptOffsets + keptCount, offset);
   if (after != keptOffsets) {
     const auto k = after - keptOffsets - 1;
     const std::int64_t from = offset - keptOffsets[k];

@@ -2,9 +2,9 @@
 // header fields and the file's raw bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <vector>
 

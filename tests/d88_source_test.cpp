@@ -201,14 +201,14 @@ TEST(Source, ReadBytesReadsWhatIsHeldOnceAndItsErrorsStay) {
     EXPECT_EQ(differenceAt(file.bytes, at, buffer.data(), length), "");
     EXPECT_EQ(file.reads - before, reads);
   };
-  expectAt(100000, kept, 0);        // the kept header
+  expectAt(100000, kept, 0);  // the kept header
   expectAt(100000 + 8, kept - 8, 0);
-  expectAt(100000, kept + 1, 1);    // more than it: from the file
+  expectAt(100000, kept + 1, 1);  // more than it: from the file
   expectAt(0, 4096, 1);
-  expectAt(1000, 2000, 0);          // within the fill
+  expectAt(1000, 2000, 0);  // within the fill
   unsigned char header[688];
   ASSERT_EQ(source.readHeader(0, header, 688), 688);
-  EXPECT_EQ(file.reads, 2);  // the header was in that fill
+  EXPECT_EQ(file.reads, 2);                    // the header was in that fill
   expectAt(1, ByteSource::kCacheSize + 1, 1);  // larger than the cache: no fill
   EXPECT_FALSE(source.ioError());
   // The read that meets the bad spot delivers the bytes before it.
