@@ -46,7 +46,7 @@ struct CutRun {
   const char* program = nullptr;  // argv[0]
   const char* path = nullptr;     // the image, as given
   // Whether the file has a plausible disk header, and if not why (made
-  // once the image is open; a file that cannot be read again counts as
+  // once the image is open; a file whose bytes cannot be read counts as
   // one that has).
   ImageVerdict verdict;
 };
@@ -280,7 +280,7 @@ int cutImage(Workspace& work, Reporter& out, const char* program, const Options&
     files.rememberImage(identity);
   }
   run.verdict.isImage = true;
-  judgeOpenImage(work.image, run.path, &run.verdict);
+  judgeOpenImage(work.image, work.image.fileSize(), &run.verdict);
   const Choice choice = chooseDisk(run);
   if (choice.disk == SetDisk::kNone) return finish(out, choice.failed);
   if (choice.disk == SetDisk::kDiskA) {

@@ -225,7 +225,7 @@ bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& 
   listed.moreDisks = image.moreDisks();
   ImageVerdict verdict;
   verdict.isImage = true;
-  listed.judged = judgeOpenImage(image, path, &verdict);
+  listed.judged = judgeOpenImage(image, listed.size, &verdict);
   // A disk of the set makes the file an image whatever its headers look
   // like, as it does for the cut (which then cuts it).
   if (!verdict.isImage && holdsDiskOfTheSet(work)) verdict.isImage = true;
