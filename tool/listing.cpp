@@ -200,7 +200,7 @@ void keepError(ListedImage& listed, std::string line) {
 // Lists one image; false when it could not be opened or read, or is no D88
 // image.
 bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& output,
-               d88image::FileSystem& fileSystem, bool keepEntries) {
+               d88image::FileSystem& fileSystem) {
   D88Image& image = work.image;
   ListedImage listed;
   listed.path = path;
@@ -291,9 +291,10 @@ bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& 
            "the reads of this image reached their bound: this disk was not read in full");
     }
     output.diskListed(listed, disk);
-    // What is written as each disk is listed is not held for the image's
-    // end: a file of many disks full of entries stays within memory.
-    if (!keepEntries) std::vector<ListedEntry>().swap(disk.files.entries);
+    // Each disk is written out as it is listed; its entries are not held
+    // for the image's end: a file of many disks full of entries stays
+    // within memory.
+    std::vector<ListedEntry>().swap(disk.files.entries);
     if (!readable) break;
   }
   bool failed = changed;
@@ -318,8 +319,7 @@ int listImages(Workspace& work, Reporter& out, const std::vector<const char*>& i
     // Standard output is all a listing makes: once it cannot be written
     // (a closed pipe, as `| head` leaves it), the rest is not read.
     if (out.outputFailed()) break;
-    allRead =
-        listImage(work, out, path, *output, fileSystem, format == ListingFormat::kJson) && allRead;
+    allRead = listImage(work, out, path, *output, fileSystem) && allRead;
   }
   output->finish();
   work.image.open(nullptr);
