@@ -24,11 +24,17 @@ using d88::Bytes;
 Bytes fileData(int file, long length, long* block) {
   Bytes data(static_cast<std::size_t>(length));
   for (long i = 0; i < length; ++i) {
-    data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 + file * 13 + 1);
+    data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 + file * 13L + 1);
   }
   for (long at = 0; at < length; at += 256, ++*block) {
-    const char stamp[] = {'D', '8', 'B', static_cast<char>(*block & 0xFF),
-                          static_cast<char>(*block >> 8), 'S', 'T', static_cast<char>(file)};
+    const char stamp[] = {'D',
+                          '8',
+                          'B',
+                          static_cast<char>(*block & 0xFF),
+                          static_cast<char>(*block >> 8),
+                          'S',
+                          'T',
+                          static_cast<char>(file)};
     for (long k = 0; k < 8 && at + k < length; ++k) {
       data[static_cast<std::size_t>(at + k)] = static_cast<std::uint8_t>(stamp[k]);
     }
@@ -90,8 +96,8 @@ Bytes huFull() {
 
 Bytes fbasicFull() {
   fsb::FBasic d = fsb::fbasicDisk();
-  std::vector<int> clusters;
-  for (int c = 0; c < 152; ++c) clusters.push_back(c);
+  std::vector<int> clusters(152);
+  for (int c = 0; c < 152; ++c) clusters[static_cast<std::size_t>(c)] = c;
   long block = 0;
   int k = 0;
   for (const std::vector<int>& run : runs(clusters, 7)) {

@@ -126,7 +126,8 @@ bool plan(FileSystem& files, int index, const std::vector<unsigned char>& image,
     }
   }
   Pieces got;
-  if (files.readFile(index, Pieces::add, &got) & (d88image::kFaultBudget | d88image::kFaultReadError)) {
+  const std::uint32_t unread = d88image::kFaultBudget | d88image::kFaultReadError;
+  if ((files.readFile(index, Pieces::add, &got) & unread) != 0) {
     return fail("not read", host);
   }
   const FileEntry& e = files.entry(index);
@@ -153,7 +154,7 @@ bool plan(FileSystem& files, int index, const std::vector<unsigned char>& image,
     previousEnd = at + length;
     out->length += length;
   }
-  if (out->length != e.length) return fail("readFile gave fewer bytes than the entry's length", host);
+  if (out->length != e.length) return fail("fewer bytes read than the entry's length", host);
   return true;
 }
 
@@ -200,7 +201,7 @@ int main(int argc, char* argv[]) {
                files.variant());
   std::fprintf(out, "#define PLAN_STEM \"%s\"\n", stemOf(argv[1]).c_str());
   std::fprintf(out, "#define PLAN_FILES %zu\n#define PLAN_RANGES %zu\n", planned.size(),
-               rangeCount ? rangeCount : 1);
+               rangeCount != 0 ? rangeCount : 1);
   std::fprintf(out, "#define PLAN_MAX_LENGTH %ldL\n", maxLength);
   std::fprintf(out, "static const struct {\n  long offset, length;\n} kRanges[PLAN_RANGES] = {\n");
   for (const PlannedFile& f : planned) {
@@ -213,9 +214,9 @@ int main(int argc, char* argv[]) {
                "} kFiles[PLAN_FILES] = {\n");
   std::size_t first = 0;
   for (const PlannedFile& f : planned) {
-    std::fprintf(out, "  {\"%s\", %ldL, %zu, %zu, %d, {%d, %d, %d, %d, %d, %d}},\n",
-                 f.host.c_str(), f.length, first, f.ranges.size(), f.hasTime ? 1 : 0, f.time[0],
-                 f.time[1], f.time[2], f.time[3], f.time[4], f.time[5]);
+    std::fprintf(out, "  {\"%s\", %ldL, %zu, %zu, %d, {%d, %d, %d, %d, %d, %d}},\n", f.host.c_str(),
+                 f.length, first, f.ranges.size(), f.hasTime ? 1 : 0, f.time[0], f.time[1],
+                 f.time[2], f.time[3], f.time[4], f.time[5]);
     first += f.ranges.size();
   }
   std::fprintf(out, "};\n");
