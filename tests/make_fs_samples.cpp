@@ -15,6 +15,9 @@
 //   hu-records.d88  64 disks whose data tracks hold 65,000 records before
 //                   their sectors (fs_samples.h, costlyHuDisk): the reads'
 //                   bound ends the listing and the extraction.
+//   fat12-entries64.d88  64 disks of FAT12 whose root holds 8,192 entries
+//                   (as many as a disk's listing keeps), each an empty file
+//                   of its own name: the most entries a run lists and writes.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -82,6 +85,23 @@ d88::Bytes n88NoEnd() {
   return d.disk.build();
 }
 
+d88::Bytes fat12Entries() {
+  fsb::Fat12Params p;
+  p.sectorsPerCluster = 1;
+  p.rootEntries = 8192;
+  p.totalSectors = 2880;
+  p.media = 0xF0;
+  p.sectorsPerFat = 9;
+  p.sectorsPerTrack = 18;
+  auto d = fsb::fat12Disk(p);
+  for (int k = 0; k < p.rootEntries; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "E%04X", static_cast<unsigned>(k));
+    d.rootSlot(fsb::Fat12::entry(name, "BIN", 0x20, 0, 0));
+  }
+  return d.disk.build();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -98,6 +118,9 @@ int main(int argc, char* argv[]) {
     written = write(dir + "/n88-noend.d88", n88NoEnd()) && written;
     written = write(dir + "/hu-records.d88",
                     d88::concat(std::vector<d88::Bytes>(64, fsb::costlyHuDisk()))) &&
+              written;
+    written = write(dir + "/fat12-entries64.d88",
+                    d88::concat(std::vector<d88::Bytes>(64, fat12Entries()))) &&
               written;
   } else {
     for (const fsb::Sample& s : fsb::samples()) {
