@@ -174,9 +174,9 @@ TEST(Options, AnOptionErrorGivesItsReasonAndThePointerToHelp) {
       {{"--frobnicate", image}, "unrecognized option '--frobnicate'"},
       {{"--frobnicate=1", image}, "unrecognized option '--frobnicate=1'"},
       {{"--lst", image}, "unrecognized option '--lst'"},
-      {{"-x", image}, "invalid option -- 'x'"},
-      {{"-lx", image}, "invalid option -- 'x'"},
-      {{"-x", "--help"}, "invalid option -- 'x'"},
+      {{"-q", image}, "invalid option -- 'q'"},
+      {{"-lq", image}, "invalid option -- 'q'"},
+      {{"-q", "--help"}, "invalid option -- 'q'"},
       {{image, "-C"}, "option requires an argument -- 'C'"},
       {{"-C"}, "option requires an argument -- 'C'"},
       {{"--directory"}, "option '--directory' requires an argument"},
@@ -443,9 +443,24 @@ TEST(List, DescribesEachDiskAndTheCatalogueItWouldCut) {
               ", name \"OTHER\\x01\", media 2HD, write-protect none, 80 tracks\n";
   expected += "  sectors: 80 tracks x 16 x 256 bytes\n";
   expected += "  label: \"";
+  // Neither disk holds a file system: each ends with the readers'
+  // refusals (their words are the file systems' tests' to check).
+  std::string got;
+  int refusals = 0;
+  for (std::size_t start = 0; start < run.out.size();) {
+    const std::size_t end = std::min(run.out.find('\n', start), run.out.size() - 1) + 1;
+    const std::string line = run.out.substr(start, end - start);
+    if (line.rfind("  files: none (fat12: ", 0) == 0) {
+      EXPECT_NE(line.find(" | hubasic: "), std::string::npos) << line;
+      ++refusals;
+    } else {
+      got += line;
+    }
+    start = end;
+  }
+  EXPECT_EQ(refusals, 2);
   // The label of a formatted disk is its pattern bytes: only the
   // printable ones show. Compare up to the label, then the label's shape.
-  const std::string got = run.out;
   const std::size_t labelAt = got.rfind("  label: \"");
   ASSERT_NE(labelAt, std::string::npos);
   EXPECT_EQ(got.substr(0, labelAt),

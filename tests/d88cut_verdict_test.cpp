@@ -192,7 +192,7 @@ TEST(ListFormat, TextIsTheDefaultAndAFormatWithoutListIsAnError) {
   EXPECT_EQ(text.out, list.out);
   const d88::RunResult json = d88::runTool(dir.path(), {"--list", "--format", "json", image});
   EXPECT_EQ(json.status, 0);
-  EXPECT_EQ(json.out.rfind("{\n  \"schema\": \"d88cut-list\",\n  \"version\": 1,\n", 0), 0u)
+  EXPECT_EQ(json.out.rfind("{\n  \"schema\": \"d88cut-list\",\n  \"version\": 2,\n", 0), 0u)
       << json.out;
   const std::string program = d88::toolPath();
   const std::string tryHelp = "Try '" + program + " --help' for more information.\n";

@@ -5,7 +5,7 @@ order, its fields agree with each other, it says what the text listing says
 (the text is made again from the JSON and compared line for line), and it
 is the same UTF-8 bytes whatever the locale or --encoding.
 
-Usage: list_json_test.py D88CUT MAKE_DEMO_IMAGE SCHEMA
+Usage: list_json_test.py D88CUT MAKE_DEMO_IMAGE SCHEMA [MAKE_FS_SAMPLES]
 """
 import json
 import os
@@ -179,7 +179,33 @@ def text_of(document):
                                     f["crc32"], marked))
                 else:
                     lines.append("    %-6s %5d missing" % (f["name"], f["length"]))
+            lines += files_text(d["files"])
     return "".join(line + "\n" for line in lines)
+
+
+def files_text(files):
+    """The text listing's files block of a disk's "files"."""
+    if files is None:
+        return []
+    if files["file_system"] is None:
+        return ["  files: none (%s)" % " | ".join(
+            "%s: %s" % (reader, reason) for reader, reason in files["refusals"].items())]
+    lines = ["  files: %s (%s), %s, %d deleted"
+             % (files["file_system"], files["variant"], plural(files["count"], "file"),
+                files["deleted"])]
+    lines += ["    note: " + note for note in files["notes"]]
+    for e in files["entries"]:
+        if e["deleted"]:
+            lines.append('    deleted "%s"' % e["path"])
+            continue
+        attributes = ",".join(e["attributes"]) or "-"
+        if e["directory"]:
+            shown = "- -"
+        else:
+            shown = "%d %s" % (e["size"], e["crc32"] or "-")
+        faults = (" " + ",".join(e["faults"])) if e["faults"] else ""
+        lines.append('    "%s" %s %s %s%s' % (e["path"], e["type"], attributes, shown, faults))
+    return lines
 
 
 def run(tool, args, env_changes=None):
@@ -190,6 +216,7 @@ def run(tool, args, env_changes=None):
 
 def main():
     tool, make_demo, schema_path = sys.argv[1:4]
+    make_fs_samples = sys.argv[4] if len(sys.argv) > 4 else None
     with open(schema_path, encoding="utf-8") as f:
         schema = json.load(f)
     with tempfile.TemporaryDirectory() as work:
@@ -211,6 +238,13 @@ def main():
             out.write(f.read() + b"\xe5" * 100)
         missing = os.path.join(work, "missing.d88")
         images = [b, damaged, second, other, not_d88, odd, missing]
+        # A disk of each file-system variant: their "files" said as the
+        # text listing says them.
+        if make_fs_samples:
+            samples = os.path.join(work, "samples")
+            os.mkdir(samples)
+            subprocess.run([make_fs_samples, samples], check=True)
+            images += sorted(os.path.join(samples, n) for n in os.listdir(samples))
         args = ["--list", "--format=json"] + [os.fsencode(p) for p in images]
 
         result = run(tool, args)

@@ -22,7 +22,11 @@ constexpr std::array<std::uint32_t, 256> kTable = makeTable();
 }  // namespace
 
 std::uint32_t crc32(const unsigned char* bytes, std::size_t length) {
-  std::uint32_t c = 0xFFFFFFFFU;
+  return crc32Update(0, bytes, length);
+}
+
+std::uint32_t crc32Update(std::uint32_t crc, const unsigned char* bytes, std::size_t length) {
+  std::uint32_t c = crc ^ 0xFFFFFFFFU;
   for (std::size_t i = 0; i < length; ++i) {
     c = kTable[(c ^ bytes[i]) & 0xFFU] ^ (c >> 8);
   }

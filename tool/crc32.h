@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The CRC-32 of `length` bytes.
 std::uint32_t crc32(const unsigned char* bytes, std::size_t length);
+// The CRC-32 of the bytes whose CRC-32 is `crc` (0 for none) followed by
+// `length` more: a long file's CRC a piece at a time.
+std::uint32_t crc32Update(std::uint32_t crc, const unsigned char* bytes, std::size_t length);
 
 #endif  // D88CUT_TOOL_CRC32_H

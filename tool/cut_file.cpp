@@ -39,23 +39,27 @@ bool writeOutput(const char* name, const unsigned char* bytes, int length) {
   output::FinishStep failed = output::FinishStep::kReplace;
   if (!output::finish(handle, path, name, existing, &error, &failed)) {
     output::discard(output::kNoHandle, path);
-    switch (failed) {
-      case output::FinishStep::kKeepMode:
-        tell(kKeepModeErrorMessage, name, reason(error));
-        break;
-      case output::FinishStep::kWriteOut:
-        tell(kWriteErrorMessage, name, reason(error));
-        break;
-      case output::FinishStep::kReplace:
-        tell(kCreateErrorMessage, name, reason(error));
-        break;
-    }
+    tellFinishFailure(name, failed, error);
     return false;
   }
   return true;
 }
 
 }  // namespace
+
+void tellFinishFailure(const char* name, output::FinishStep failed, int error) {
+  switch (failed) {
+    case output::FinishStep::kKeepMode:
+      tell(kKeepModeErrorMessage, name, reason(error));
+      break;
+    case output::FinishStep::kWriteOut:
+      tell(kWriteErrorMessage, name, reason(error));
+      break;
+    case output::FinishStep::kReplace:
+      tell(kCreateErrorMessage, name, reason(error));
+      break;
+  }
+}
 
 bool readCut(Workspace& work, const NamedCut& cut, CutBytes* result) {
   *result = CutBytes{};

@@ -4,6 +4,7 @@
 
 #include "catalogue.h"
 #include "marked_sectors.h"
+#include "output_file.h"
 #include "workspace.h"
 
 // What a run gave for a file.
@@ -48,5 +49,9 @@ struct CutOutcome {
 // that cannot be created, written or renamed is a write error, and no
 // temporary is left behind.
 CutOutcome cutFile(Workspace& work, const NamedCut& cut);
+
+// Tells on standard error why output::finish() failed for the file `name`
+// at step `failed` with the system's `error`.
+void tellFinishFailure(const char* name, output::FinishStep failed, int error);
 
 #endif  // D88CUT_TOOL_CUT_FILE_H

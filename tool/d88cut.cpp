@@ -13,6 +13,7 @@
 #include "catalogue.h"
 #include "console.h"
 #include "cut_file.h"
+#include "extract.h"
 #include "image_verdict.h"
 #include "judge_image.h"
 #include "listing.h"
@@ -321,7 +322,7 @@ int runD88cut(int argc, char* argv[]) {
       tell(kTryHelpMessage, shown(program).c_str());
       break;
     case Options::Action::kHelp:
-      say(kHelpMessage, shown(program).c_str(), shown(program).c_str());
+      say(kHelpMessage, shown(program).c_str(), shown(program).c_str(), shown(program).c_str());
       result = finish(false);
       break;
     case Options::Action::kVersion:
@@ -331,6 +332,12 @@ int runD88cut(int argc, char* argv[]) {
     case Options::Action::kList: {
       const int listed = listImages(work, options.images, options.format);
       result = finish(listed != 0);
+      break;
+    }
+    case Options::Action::kExtract: {
+      const int extracted = extractImages(work, options);
+      finishOutput();
+      result = failures() != 0 ? 1 : extracted;
       break;
     }
     case Options::Action::kCut:

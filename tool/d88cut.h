@@ -1,6 +1,7 @@
 // The d88cut command: recognises DISK A, B or C of the set in a D88 file and
 // cuts the catalogue of DISK B and DISK C into the current directory (or
-// the one -C names); or, with --list, describes images and writes nothing.
+// the one -C names); with --list, describes images and writes nothing;
+// with --extract, writes the files of the disks' file systems.
 #ifndef D88CUT_TOOL_D88CUT_H
 #define D88CUT_TOOL_D88CUT_H
 

@@ -18,6 +18,7 @@
 #include "formatted.h"
 #include "judge_image.h"
 #include "labels.h"
+#include "list_files.h"
 #include "listing_model.h"
 #include "listing_output.h"
 #include "messages.h"
@@ -178,7 +179,8 @@ void keepError(ListedImage& listed, std::string line) {
 
 // Lists one image; false when it could not be opened or read, or is no D88
 // image.
-bool listImage(Workspace& work, const char* path, ListingOutput& output) {
+bool listImage(Workspace& work, const char* path, ListingOutput& output,
+               d88image::FileSystem& fileSystem, bool keepEntries) {
   D88Image& image = work.image;
   ListedImage listed;
   listed.path = path;
@@ -257,11 +259,18 @@ bool listImage(Workspace& work, const char* path, ListingOutput& output) {
         }
       }
     }
+    if (readable) {
+      readable = readFiles(image, fileSystem, &disk.files);
+      disk.filesRead = readable;
+    }
     if (image.budgetReached()) {
       note(disk, "budget",
            "the reads of this image reached their bound: this disk was not read in full");
     }
     output.diskListed(listed, disk);
+    // What is written as each disk is listed is not held for the image's
+    // end: a file of many disks full of entries stays within memory.
+    if (!keepEntries) std::vector<ListedEntry>().swap(disk.files.entries);
     if (!readable) break;
   }
   bool failed = changed;
@@ -279,12 +288,13 @@ bool listImage(Workspace& work, const char* path, ListingOutput& output) {
 
 int listImages(Workspace& work, const std::vector<const char*>& images, ListingFormat format) {
   const std::unique_ptr<ListingOutput> output = makeListingOutput(format);
+  d88image::FileSystem fileSystem;  // its tables are made once, at the first disk
   bool allRead = true;
   for (const char* path : images) {
     // Standard output is all a listing makes: once it cannot be written
     // (a closed pipe, as `| head` leaves it), the rest is not read.
     if (outputFailed()) break;
-    allRead = listImage(work, path, *output) && allRead;
+    allRead = listImage(work, path, *output, fileSystem, format == ListingFormat::kJson) && allRead;
   }
   output->finish();
   work.image.open(nullptr);

@@ -16,6 +16,9 @@
 //   disk K+1: ...
 //     label: "17 BYTES" DISK C (--disk K+1)
 //       OPDEMO  2560 complete     5c6d7e8f
+//     files: none (fat12: R | fbasic: R | n88: R | hubasic: R)
+//   disk K+2: ...
+//     files: hubasic (hubasic-2d), 12 files, 2 deleted   (list_files.h)
 //
 // PATH and NAME never carry a byte that could drive a terminal or break the
 // line (printable.h). With --format=json the same facts are one JSON

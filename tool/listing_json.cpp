@@ -7,13 +7,14 @@
 #include <string>
 
 #include "json_writer.h"
+#include "list_files.h"
 #include "printable.h"
 #include "report.h"
 #include "version.h"
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 const char* statusName(CutBytes::Status status) {
   switch (status) {
@@ -70,6 +71,93 @@ void writeFile(JsonWriter& json, const ListedFile& file) {
   json.endObject();
 }
 
+void numberOrNull(JsonWriter& json, const char* key, std::int64_t value, bool known) {
+  json.key(key);
+  if (known) {
+    json.number(value);
+  } else {
+    json.null();
+  }
+}
+
+void writeEntry(JsonWriter& json, const ListedEntry& e) {
+  const bool file = !e.deleted && !e.directory;
+  json.beginObject();
+  json.key("path").string(e.path);
+  json.key("path_hex").string(hexOf(e.rawPath));
+  json.key("host_path").string(e.hostPath);
+  json.key("deleted").boolean(e.deleted);
+  json.key("directory").boolean(e.directory);
+  json.key("type").string(e.type);
+  json.key("attributes").beginArray();
+  for (int bit = 0; bit < d88image::kAttributeCount; ++bit) {
+    if ((e.attributes & (1u << bit)) != 0) json.string(attributeWord(1u << bit));
+  }
+  json.endArray();
+  numberOrNull(json, "size", e.length, file);
+  numberOrNull(json, "size_field", e.sizeField, e.sizeField >= 0);
+  json.key("crc32");
+  if (file && e.crcKnown) {
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08lx", static_cast<unsigned long>(e.crc32));
+    json.string(crc);
+  } else {
+    json.null();
+  }
+  json.key("faults").beginArray();
+  for (int bit = 0; bit < d88image::kFaultCount && !e.deleted; ++bit) {
+    if ((e.faults & (1u << bit)) != 0) json.string(d88image::faultName(1u << bit));
+  }
+  json.endArray();
+  numberOrNull(json, "first_cluster", e.firstCluster, !e.deleted);
+  numberOrNull(json, "clusters", e.clusterCount, !e.deleted);
+  numberOrNull(json, "load", e.load, e.load >= 0);
+  numberOrNull(json, "exec", e.exec, e.exec >= 0);
+  numberOrNull(json, "end", e.end, e.end >= 0);
+  numberOrNull(json, "loadm_length", e.imageLength, e.imageLength >= 0);
+  json.key("date");
+  if (e.hasDate) {
+    // As stored: a two-digit year (Hu-BASIC) stays two digits.
+    char date[40];
+    std::snprintf(date, sizeof date, "%0*d-%02d-%02d %02d:%02d:%02d", e.year < 100 ? 2 : 4, e.year,
+                  e.month, e.day, e.hour, e.minute, e.second);
+    json.string(date);
+  } else {
+    json.null();
+  }
+  json.endObject();
+}
+
+void writeFiles(JsonWriter& json, const ListedDisk& disk) {
+  json.key("files");
+  if (!disk.filesRead) {
+    json.null();
+    return;
+  }
+  const ListedFiles& files = disk.files;
+  json.beginObject();
+  stringOrNull(json, "file_system", files.found ? files.fileSystem.c_str() : nullptr);
+  stringOrNull(json, "variant", files.found ? files.variant.c_str() : nullptr);
+  stringOrNull(json, "label", files.found && !files.label.empty() ? files.label.c_str() : nullptr);
+  json.key("count").number(files.files);
+  json.key("deleted").number(files.deleted);
+  json.key("refusals");
+  if (files.found) {
+    json.null();
+  } else {
+    json.beginObject();
+    for (const auto& [reader, reason] : files.refusals) json.key(reader.c_str()).string(reason);
+    json.endObject();
+  }
+  json.key("notes").beginArray();
+  for (const std::string& note : files.notes) json.string(note);
+  json.endArray();
+  json.key("entries").beginArray();
+  for (const ListedEntry& e : files.entries) writeEntry(json, e);
+  json.endArray();
+  json.endObject();
+}
+
 void writeDisk(JsonWriter& json, const ListedDisk& disk) {
   json.beginObject();
   json.key("number").number(disk.number);
@@ -118,6 +206,7 @@ void writeDisk(JsonWriter& json, const ListedDisk& disk) {
   json.key("catalogue").beginArray();
   for (const ListedFile& file : disk.catalogue) writeFile(json, file);
   json.endArray();
+  writeFiles(json, disk);
   json.endObject();
 }
 

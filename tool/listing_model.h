@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cut_file.h"
+#include "list_files.h"
 #include "recognition.h"
 
 // A note on a disk: "  note: KEYWORD: TEXT" in the text listing.
@@ -48,6 +49,10 @@ struct ListedDisk {
   // first of the set) or --disk NUMBER reaches it.
   bool isDefault = false;
   std::vector<ListedFile> catalogue;  // of DISK B or C: the files read, in order
+  // The file system on the disk (or each reader's refusal), once the disk
+  // could be read that far.
+  bool filesRead = false;
+  ListedFiles files;
 };
 
 struct ListedImage {

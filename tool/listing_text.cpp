@@ -9,6 +9,7 @@
 
 #include "console.h"
 #include "formatted.h"
+#include "list_files.h"
 #include "messages.h"
 #include "printable.h"
 #include "report.h"
@@ -80,10 +81,17 @@ class TextListing final : public ListingOutput {
       line("  label: \"%s\" %s (--disk %d)", label.c_str(), setDiskName(disk.set), disk.number);
     }
     for (const ListedFile& file : disk.catalogue) fileLine(file);
+    if (!disk.filesRead) return;
+    std::vector<std::string> lines;
+    filesLines(disk.files, encoder, lines);
+    for (const std::string& text : lines) say(kListLine, text.c_str());
   }
 
   void imageDone(const ListedImage& /*image*/) override {}
   void finish() override {}
+
+ private:
+  ShiftJisEncoder encoder;  // the files' names for a Shift_JIS listing
 };
 
 }  // namespace

@@ -23,6 +23,7 @@ const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'C'},
     {"disk", required_argument, nullptr, kDiskOption},
     {"encoding", required_argument, nullptr, kEncodingOption},
+    {"extract", no_argument, nullptr, 'x'},
     {"format", required_argument, nullptr, kFormatOption},
     {"help", no_argument, nullptr, 'h'},
     {"list", no_argument, nullptr, 'l'},
@@ -32,7 +33,7 @@ const option kLongOptions[] = {
 
 // The leading ':' makes a missing value its own result, apart from an
 // unknown option.
-constexpr char kShortOptions[] = ":C:hlV";
+constexpr char kShortOptions[] = ":C:hlVx";
 
 const option* optionOf(int value) {
   for (const option* o = kLongOptions; o->name != nullptr; ++o) {
@@ -152,6 +153,7 @@ Options parseOptions(int argc, char* argv[]) {
   Options options;
   bool anyOption = false;
   bool list = false;
+  bool extract = false;
   bool formatGiven = false;
   opterr = 0;  // the errors are told in the tool's own way
   optind = 0;  // a new command line: getopt_long starts afresh (and looks at POSIXLY_CORRECT)
@@ -168,6 +170,9 @@ Options parseOptions(int argc, char* argv[]) {
         return options;
       case 'l':
         list = true;
+        break;
+      case 'x':
+        extract = true;
         break;
       case 'C':
         if (*optarg == '\0') {
@@ -203,12 +208,16 @@ Options parseOptions(int argc, char* argv[]) {
   for (int i = optind; i < argc; ++i) {
     options.images.push_back(argv[i]);
   }
+  if (list && extract) {
+    setError(&options, kListAndExtractMessage);
+    return options;
+  }
   if (formatGiven && !list) {
     // A format is the listing's: a cut with one is a mistake, not a cut.
     setError(&options, kFormatWithoutListMessage, "--format");
     return options;
   }
-  const std::size_t wanted = list ? options.images.size() : 1;
+  const std::size_t wanted = list || extract ? options.images.size() : 1;
   if (options.images.empty() || options.images.size() != wanted) {
     if (!anyOption) {
       options.action = Options::Action::kUsageError;
@@ -219,7 +228,9 @@ Options parseOptions(int argc, char* argv[]) {
     }
     return options;
   }
-  options.action = list ? Options::Action::kList : Options::Action::kCut;
+  options.action = list      ? Options::Action::kList
+                   : extract ? Options::Action::kExtract
+                             : Options::Action::kCut;
   return options;
 }
 

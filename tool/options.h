@@ -14,9 +14,9 @@
 #include "text.h"
 
 struct Options {
-  enum class Action { kCut, kList, kHelp, kVersion, kUsageError, kOptionError };
+  enum class Action { kCut, kList, kExtract, kHelp, kVersion, kUsageError, kOptionError };
   Action action = Action::kCut;
-  const char* directory = nullptr;  // -C DIR: write the files there
+  const char* directory = nullptr;  // -C DIR: write the files there (--extract: under it)
   int disk = 0;                     // --disk N: look at disk N (from 1) only; 0 if not given
   Encoding encoding = Encoding::kLocale;
   ListingFormat format = ListingFormat::kText;  // --format: of the listing (--list only)
@@ -35,9 +35,9 @@ void tellOptionError(const Options& options, const char* program);
 
 // Reads argv[1..argc-1] (and may reorder them, as getopt_long does). The
 // first of --help and --version met wins over what follows; an option
-// error is reported as the first one met. A wrong count of images (one to
-// cut, one or more to list) with no option given is a usage error (the
-// one-line usage of old); with options, an option error.
+// error is reported as the first one met; --list with --extract is one. A
+// wrong count of images (one to cut, one or more to list or extract) with no option given is a
+// usage error (the one-line usage of old); with options, an option error.
 Options parseOptions(int argc, char* argv[]);
 
 #endif  // D88CUT_TOOL_OPTIONS_H

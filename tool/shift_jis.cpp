@@ -1,5 +1,8 @@
 #include "shift_jis.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "shift_jis_table.h"
 
 namespace {
@@ -45,4 +48,77 @@ void appendUtf8(char32_t character, std::string* text) {
     *text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
     *text += static_cast<char>(0x80 | (character & 0x3F));
   }
+}
+
+namespace {
+
+// The code point of the UTF-8 character at utf8[at] and its length; 0
+// (length 1) for a byte that starts no character of three bytes or fewer.
+char32_t utf8At(const std::string& utf8, std::size_t at, std::size_t* length) {
+  const auto byte = [&utf8](std::size_t i) {
+    return i < utf8.size() ? static_cast<unsigned char>(utf8[i]) : 0;
+  };
+  const unsigned char b = byte(at);
+  *length = 1;
+  if (b < 0x80) return b;
+  const bool c1 = (byte(at + 1) & 0xC0) == 0x80;
+  if (b >= 0xC2 && b <= 0xDF && c1) {
+    *length = 2;
+    return ((b & 0x1Fu) << 6) | (byte(at + 1) & 0x3Fu);
+  }
+  if (b >= 0xE0 && b <= 0xEF && c1 && (byte(at + 2) & 0xC0) == 0x80) {
+    const char32_t c = ((b & 0x0Fu) << 12) | ((byte(at + 1) & 0x3Fu) << 6) | (byte(at + 2) & 0x3Fu);
+    if (c >= 0x800) {
+      *length = 3;
+      return c;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+ShiftJisEncoder::ShiftJisEncoder() {
+  constexpr int kEntries = static_cast<int>(sizeof kShiftJisTable / sizeof kShiftJisTable[0]);
+  codes.reserve(kEntries);
+  for (int i = 0; i < kEntries; ++i) {
+    if (kShiftJisTable[i] == 0) continue;
+    const int row = i / kTrailCount;
+    const int lead = row < 0x9F - 0x81 + 1 ? 0x81 + row : 0xE0 + row - (0x9F - 0x81 + 1);
+    const int trail = 0x40 + i % kTrailCount;
+    codes.push_back(
+        {static_cast<char16_t>(kShiftJisTable[i]), static_cast<std::uint16_t>(lead << 8 | trail)});
+  }
+  std::sort(codes.begin(), codes.end(), [](const Code& a, const Code& b) {
+    return a.character != b.character ? a.character < b.character : a.code < b.code;
+  });
+}
+
+std::string ShiftJisEncoder::encode(const std::string& utf8) const {
+  std::string text;
+  for (std::size_t at = 0; at < utf8.size();) {
+    std::size_t length = 1;
+    const char32_t c = utf8At(utf8, at, &length);
+    if (c != 0 && c < 0x80) {
+      text += static_cast<char>(c);
+    } else if (c >= 0xFF61 && c <= 0xFF9F) {  // half-width katakana: one byte
+      text += static_cast<char>(0xA1 + (c - 0xFF61));
+    } else {
+      const auto found = std::lower_bound(
+          codes.begin(), codes.end(), c,
+          [](const Code& entry, char32_t wanted) { return entry.character < wanted; });
+      if (c != 0 && found != codes.end() && found->character == c) {
+        text += static_cast<char>(found->code >> 8);
+        text += static_cast<char>(found->code & 0xFF);
+      } else {
+        for (std::size_t i = 0; i < length; ++i) {
+          char escape[5];
+          std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(utf8[at + i]));
+          text += escape;
+        }
+      }
+    }
+    at += length;
+  }
+  return text;
 }

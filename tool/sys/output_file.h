@@ -19,8 +19,9 @@ namespace output {
 using Handle = std::intptr_t;
 constexpr Handle kNoHandle = -1;
 
-// Room for a catalogue name, a dot and the temporary's random part.
-constexpr int kMaxPathLength = 64;
+// Room for any path written: a catalogue name, or an extracted file's
+// DIR/STEM/disk-K/SUB/.../NAME, and the temporary's random part.
+constexpr int kMaxPathLength = 4096;
 
 // Makes the directory `path` if it is not there (its parent must be);
 // false with *error set when it can be neither made nor found.
@@ -28,6 +29,26 @@ bool makeDirectory(const char* path, int* error);
 // Makes `path` the current directory, where the files are written; false
 // with *error set.
 bool enterDirectory(const char* path, int* error);
+
+// The base name of `path`: what follows its last directory separator
+// ("/"; on Windows also "\\" and a drive's "X:").
+const char* baseName(const char* path);
+
+// Makes sure `path` is a directory of its own, never through a link: a
+// directory there is used, nothing there is made one (0777 less the umask
+// on POSIX). False with *error set: ELOOP for a symbolic link (a junction
+// or other reparse point on Windows), ENOTDIR for anything else there, or
+// the system's reason.
+bool holdDirectory(const char* path, int* error);
+
+// A date and time as a directory entry keeps it, read as local time.
+struct FileTime {
+  int year, month, day, hour, minute, second;
+};
+
+// Sets the modification time of the temporary being written (before
+// finish()); false with *error set.
+bool setModifiedTime(Handle handle, const FileTime& time, int* error);
 
 // Remembers which file the open image is, so that no output replaces it:
 // taken from the open file itself, not from its path, which may name

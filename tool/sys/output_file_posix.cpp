@@ -95,6 +95,59 @@ bool enterDirectory(const char* path, int* error) {
   return false;
 }
 
+const char* baseName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash != nullptr ? slash + 1 : path;
+}
+
+bool holdDirectory(const char* path, int* error) {
+  // Twice at most: a directory made by another process between the look
+  // and the mkdir is looked at again.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    struct stat info {};
+    if (lstat(path, &info) == 0) {
+      if (S_ISDIR(info.st_mode)) return true;
+      *error = S_ISLNK(info.st_mode) ? ELOOP : ENOTDIR;
+      return false;
+    }
+    if (errno != ENOENT) {
+      *error = errno;
+      return false;
+    }
+    if (mkdir(path, 0777) == 0) return true;
+    if (errno != EEXIST) {
+      *error = errno;
+      return false;
+    }
+  }
+  *error = EEXIST;
+  return false;
+}
+
+bool setModifiedTime(Handle handle, const FileTime& time, int* error) {
+  std::tm local{};
+  local.tm_year = time.year - 1900;
+  local.tm_mon = time.month - 1;
+  local.tm_mday = time.day;
+  local.tm_hour = time.hour;
+  local.tm_min = time.minute;
+  local.tm_sec = time.second;
+  local.tm_isdst = -1;  // the zone's rule for that day decides
+  const std::time_t when = std::mktime(&local);
+  if (when == static_cast<std::time_t>(-1)) {
+    *error = EINVAL;
+    return false;
+  }
+  struct timespec times[2]{};
+  times[0].tv_sec = when;
+  times[1].tv_sec = when;
+  if (futimens(static_cast<int>(handle), times) != 0) {
+    *error = errno;
+    return false;
+  }
+  return true;
+}
+
 void rememberImage(const d88image::FileIdentity& image) {
   imageKnown = true;
   imageDevice = static_cast<dev_t>(image.volume);

@@ -134,6 +134,65 @@ bool enterDirectory(const char* path, int* error) {
   return false;
 }
 
+const char* baseName(const char* path) {
+  const char* base = path;
+  for (const char* c = path; *c != '\0'; ++c) {
+    if (*c == '/' || *c == '\\' || (*c == ':' && c == path + 1)) base = c + 1;
+  }
+  return base;
+}
+
+bool holdDirectory(const char* path, int* error) {
+  const std::wstring wide = widen(path);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        *error = ELOOP;
+        return false;
+      }
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return true;
+      *error = ENOTDIR;
+      return false;
+    }
+    const DWORD lookError = GetLastError();
+    if (lookError != ERROR_FILE_NOT_FOUND && lookError != ERROR_PATH_NOT_FOUND) {
+      *error = errnoOf(lookError);
+      return false;
+    }
+    if (CreateDirectoryW(wide.c_str(), nullptr) != 0) return true;
+    const DWORD makeError = GetLastError();
+    if (makeError != ERROR_ALREADY_EXISTS) {
+      *error = errnoOf(makeError);
+      return false;
+    }
+  }
+  *error = EEXIST;
+  return false;
+}
+
+bool setModifiedTime(Handle handle, const FileTime& time, int* error) {
+  SYSTEMTIME local{};
+  local.wYear = static_cast<WORD>(time.year);
+  local.wMonth = static_cast<WORD>(time.month);
+  local.wDay = static_cast<WORD>(time.day);
+  local.wHour = static_cast<WORD>(time.hour);
+  local.wMinute = static_cast<WORD>(time.minute);
+  local.wSecond = static_cast<WORD>(time.second);
+  SYSTEMTIME universal{};
+  FILETIME when{};
+  if (TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) == 0 ||
+      SystemTimeToFileTime(&universal, &when) == 0) {
+    *error = EINVAL;
+    return false;
+  }
+  if (SetFileTime(reinterpret_cast<HANDLE>(handle), nullptr, nullptr, &when) == 0) {
+    *error = errnoOf(GetLastError());
+    return false;
+  }
+  return true;
+}
+
 void rememberImage(const d88image::FileIdentity& image) {
   imageKnown = true;
   imageIdentity = image;

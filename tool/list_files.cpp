@@ -1,0 +1,197 @@
+#include "list_files.h"
+
+#include <cstdio>
+
+#include "console.h"
+#include "crc32.h"
+
+using d88image::FileEntry;
+using d88image::FileSystem;
+
+namespace {
+
+// Room for any path of the file systems: every level of directories.
+constexpr int kPathSize = (FileSystem::kMaxDepth + 2) * FileEntry::kHostNameSize;
+
+std::string attributeList(std::uint32_t attributes) {
+  std::string text;
+  for (int bit = 0; bit < d88image::kAttributeCount; ++bit) {
+    const std::uint32_t one = 1u << bit;
+    if ((attributes & one) == 0) continue;
+    if (!text.empty()) text += ',';
+    text += attributeWord(one);
+  }
+  return text.empty() ? "-" : text;
+}
+
+// The CRC-32 of a file's bytes as the file system reads them.
+struct CrcSink {
+  std::uint32_t crc = 0;
+  static bool add(void* context, const unsigned char* bytes, std::size_t length) {
+    auto* sink = static_cast<CrcSink*>(context);
+    sink->crc = crc32Update(sink->crc, bytes, length);
+    return true;
+  }
+};
+
+// The stored name fields of `index` and its directories, joined by "/".
+std::string rawPathOf(const FileSystem& files, int index) {
+  std::string path;
+  for (int i = index, depth = 0; i >= 0 && depth <= FileSystem::kMaxDepth + 1;
+       i = files.entry(i).parent, ++depth) {
+    const FileEntry& e = files.entry(i);
+    std::string name(static_cast<const char*>(static_cast<const void*>(e.rawName)),
+                     static_cast<std::size_t>(e.rawNameLength));
+    if (!path.empty()) {
+      name += '/';
+      name += path;
+    }
+    path = std::move(name);
+  }
+  return path;
+}
+
+}  // namespace
+
+const char* attributeWord(std::uint32_t attribute) {
+  switch (attribute) {
+    case d88image::kAttributeWriteProtect:
+      return "W";
+    case d88image::kAttributeProtected:
+      return "P";
+    case d88image::kAttributeVerify:
+      return "R";
+    case d88image::kAttributeHidden:
+      return "H";
+    case d88image::kAttributePassword:
+      return "PW";
+    case d88image::kAttributeReadOnly:
+      return "RO";
+    case d88image::kAttributeSystem:
+      return "S";
+    case d88image::kAttributeArchive:
+      return "A";
+    case d88image::kAttributeAscii:
+      return "asc";
+    case d88image::kAttributeRandom:
+      return "rnd";
+    default:
+      return "";
+  }
+}
+
+std::string faultList(std::uint32_t faults, std::uint32_t except) {
+  std::string text;
+  for (int bit = 0; bit < d88image::kFaultCount; ++bit) {
+    const std::uint32_t one = 1u << bit;
+    if ((faults & one) == 0 || (except & one) != 0) continue;
+    if (!text.empty()) text += ',';
+    text += d88image::faultName(one);
+  }
+  return text;
+}
+
+std::string shownName(const ShiftJisEncoder& encoder, const std::string& name) {
+  return argumentsAreUtf8() ? name : encoder.encode(name);
+}
+
+bool readFiles(D88Image& image, FileSystem& files, ListedFiles* listed) {
+  *listed = ListedFiles{};
+  if (!files.open(image, shiftJisCharacter)) {
+    if (image.ioError()) return false;
+    for (int reader = 0; reader < FileSystem::kReaderCount; ++reader) {
+      listed->refusals.emplace_back(FileSystem::readerName(reader), files.readerRefusal(reader));
+    }
+    return true;
+  }
+  listed->found = true;
+  listed->fileSystem = files.name();
+  listed->variant = files.variant();
+  listed->label = files.label();
+  listed->files = files.fileCount();
+  listed->deleted = files.deletedCount();
+  for (int i = 0; i < files.noteCount(); ++i) listed->notes.emplace_back(files.note(i));
+  char path[kPathSize];
+  char host[kPathSize];
+  for (int i = 0; i < files.entryCount(); ++i) {
+    const FileEntry& e = files.entry(i);
+    if (!files.displayPath(i, path, sizeof path) || !files.hostPath(i, host, sizeof host)) {
+      continue;
+    }
+    ListedEntry entry;
+    entry.deleted = e.deleted;
+    entry.directory = e.directory;
+    entry.path = path;
+    entry.rawPath = rawPathOf(files, i);
+    entry.hostPath = host;
+    entry.type = e.type;
+    entry.attributes = e.attributes;
+    entry.faults = e.faults;
+    entry.sizeField = e.sizeField;
+    entry.length = e.length;
+    if (!e.deleted && !e.directory) {
+      CrcSink sink;
+      entry.faults = files.readFile(i, CrcSink::add, &sink);
+      if (image.ioError()) return false;
+      entry.crcKnown = (entry.faults & (d88image::kFaultBudget | d88image::kFaultReadError)) == 0;
+      entry.crc32 = sink.crc;
+    }
+    entry.firstCluster = e.firstCluster;
+    entry.clusterCount = e.clusterCount;
+    entry.load = e.hasLoad ? static_cast<int>(e.load) : -1;
+    entry.exec = e.hasExec ? static_cast<int>(e.exec) : -1;
+    entry.end = e.hasEnd ? static_cast<int>(e.end) : -1;
+    entry.imageLength = e.hasImageLength ? static_cast<int>(e.imageLength) : -1;
+    entry.hasDate = e.hasDate;
+    entry.year = e.year;
+    entry.month = e.month;
+    entry.day = e.day;
+    entry.hour = e.hour;
+    entry.minute = e.minute;
+    entry.second = e.second;
+    listed->entries.push_back(std::move(entry));
+  }
+  return true;
+}
+
+void filesLines(const ListedFiles& files, const ShiftJisEncoder& encoder,
+                std::vector<std::string>& lines) {
+  if (!files.found) {
+    std::string refusals;
+    for (const auto& [reader, reason] : files.refusals) {
+      if (!refusals.empty()) refusals += " | ";
+      refusals += reader;
+      refusals += ": ";
+      refusals += reason;
+    }
+    lines.push_back("  files: none (" + refusals + ")");
+    return;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "), %d file%s, %d deleted", files.files,
+                files.files == 1 ? "" : "s", files.deleted);
+  lines.push_back("  files: " + files.fileSystem + " (" + files.variant + text);
+  for (const std::string& note : files.notes) lines.push_back("    note: " + note);
+  for (const ListedEntry& e : files.entries) {
+    const std::string shown = shownName(encoder, e.path);
+    if (e.deleted) {
+      lines.push_back("    deleted \"" + shown + "\"");
+      continue;
+    }
+    std::string line = "    \"" + shown + "\" " + e.type + " " + attributeList(e.attributes);
+    if (e.directory) {
+      line += " - -";
+    } else {
+      line += " " + std::to_string(e.length) + " ";
+      if (e.crcKnown) {
+        std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(e.crc32));
+        line += text;
+      } else {
+        line += "-";
+      }
+    }
+    const std::string named = faultList(e.faults);
+    if (!named.empty()) line += " " + named;
+    lines.push_back(line);
+  }
+}
