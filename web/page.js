@@ -225,11 +225,11 @@ function filesTable(card, disk, extracted, several) {
         'tr',
         { class: `tone-${row.tone}` },
         element('th', { scope: 'row', class: 'mono path' }, file ? downloadLink(card, base, file.bytes, 'application/octet-stream', row.path) : row.path),
-        element('td', { text: row.type }),
-        element('td', { class: 'mono', text: row.attributes.length > 0 ? row.attributes.join(',') : '-' }),
-        element('td', { class: 'number', text: row.size === null ? '' : row.size.toLocaleString('en') }),
-        element('td', { class: 'state' }, icon(row.tone), ` ${row.words}`),
-        element('td', { class: 'mono', text: file ? file.crc.toString(16).padStart(8, '0') : '' }),
+        element('td', { 'data-label': t.columnType, text: row.type }),
+        element('td', { class: 'mono', 'data-label': t.columnAttributes, text: row.attributes.length > 0 ? row.attributes.join(',') : '-' }),
+        element('td', { class: 'number', 'data-label': t.columnSize, text: row.size === null ? '' : row.size.toLocaleString('en') }),
+        element('td', { class: 'state', 'data-label': t.columnState }, icon(row.tone), ` ${row.words}`),
+        element('td', { class: 'mono', 'data-label': t.columnCrc, text: file ? file.crc.toString(16).padStart(8, '0') : '' }),
       ),
     );
   }

@@ -868,7 +868,7 @@ describe("the page's robustness", () => {
       try {
         const { page } = opened;
         const longName = 'an-image-whose-name-has-no-space-to-break-it-at-all-0123456789.d88';
-        await pick(page, [image('damaged-b'), image('b-second', longName), twoImageZip()]);
+        await pick(page, [image('damaged-b'), image('b-second', longName), twoImageZip(), image('fs-pair')]);
         // Every details disclosure open: the tool's output in them too.
         await page.evaluate(() => {
           for (const details of document.querySelectorAll('details')) details.open = true;
