@@ -119,11 +119,34 @@ function filesBelow(dir, prefix = '') {
 }
 
 // The native --extract of the image: its run and the files it wrote, by
-// their path below the folder given to -C (STEM/...).
+// their path below the folder given to -C (STEM/...), and their times.
 function nativeExtract(imagePath) {
   const out = mkdtempSync(join(scratch, 'native-extract-'));
   const run = runNative(['--extract', '-C', out, '--', basename(imagePath)], imagePath);
-  return { ...run, files: filesBelow(out) };
+  const files = filesBelow(out);
+  const times = new Map([...files.keys()].map((name) => [name, localTime(statSync(join(out, name)).mtime)]));
+  return { ...run, files, times };
+}
+
+// A time as a zip holds it: local, to the even second below.
+function localTime(date) {
+  const two = (n) => String(n).padStart(2, '0');
+  return `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())} ${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds() & ~1)}`;
+}
+
+// Each member's time in a zip, from its central directory (the entry's
+// time at 12 and date at 14, MS-DOS packed), by its name.
+function zipTimes(bytes) {
+  const end = bytes.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+  const times = new Map();
+  for (let at = bytes.readUInt32LE(end + 16), i = 0; i < bytes.readUInt16LE(end + 10); i++) {
+    const time = bytes.readUInt16LE(at + 12);
+    const date = bytes.readUInt16LE(at + 14);
+    const name = bytes.subarray(at + 46, at + 46 + bytes.readUInt16LE(at + 28)).toString('utf8');
+    times.set(name, localTime(new Date(1980 + (date >> 9), ((date >> 5) & 15) - 1, date & 31, time >> 11, (time >> 5) & 63, (time & 31) * 2)));
+    at += 46 + bytes.readUInt16LE(at + 28) + bytes.readUInt16LE(at + 30) + bytes.readUInt16LE(at + 32);
+  }
+  return times;
 }
 
 // The disks of a native JSON listing that have a file system.
@@ -382,6 +405,9 @@ async function checkFiles(page, section, imagePath, shown, document) {
   const zipped = new Map(Object.entries(unzipSync(readFileSync(zip))).filter(([name]) => !name.endsWith('/')));
   assert.deepEqual([...zipped.keys()].sort(), [...extract.files.keys()].sort(), `${where} the files zip's paths against --extract's`);
   for (const [path, bytes] of extract.files) assert.ok(Buffer.from(zipped.get(path)).equals(bytes), `${where} ${path} in the files zip differs`);
+  // Each file keeps the time --extract gives it, its directory entry's.
+  const times = zipTimes(readFileSync(zip));
+  for (const [path, time] of extract.times) assert.equal(times.get(path), time, `${where} ${path}: its time in the files zip`);
   // Every written file links to itself; the first and the last download
   // stand for the rest (Chromium holds back more).
   const links = shown.fileTables.flatMap((t) => t.links);
