@@ -113,7 +113,10 @@ const Kind kKinds[] = {
     {"hubasic", [] { return huBasicDisk().build(); }},
     {"fat12", [] { return fat12Disk().build(); }},
     // Both, in one file: their files go into disk-1/ and disk-2/.
-    {"fs-pair", [] { return d88::concat({huBasicDisk().build(), fat12Disk().build()}); }},
+    {"fs-pair",
+     [] {
+       return d88::concat({huBasicDisk().build(), fat12Disk().build()});
+     }},
 };
 
 }  // namespace
