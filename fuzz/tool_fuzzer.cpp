@@ -65,12 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::writeWhole(path, data, size);
   char program[] = "d88cut";
   char* argv[] = {program, path.data(), nullptr};
-  CHECK(runD88cut(2, argv) == 0);
+  // 0 a cut or a disk of no catalogue, 2 an incomplete cut, 1 a file that
+  // is no D88 image (or the read bound): never anything else.
+  const int cut = runD88cut(2, argv);
+  CHECK(cut >= 0 && cut <= 2);
   checkAndClearOutput();
   // The listing of the same image reads it all and writes nothing.
   char list[] = "--list";
   char* listArgv[] = {program, list, path.data(), nullptr};
-  CHECK(runD88cut(3, listArgv) == 0);
+  // The listing fails only for a file that is no D88 image, which the cut
+  // refuses too.
+  const int listed = runD88cut(3, listArgv);
+  CHECK(listed == 0 || (listed == 1 && cut == 1));
   checkAndClearOutput();
   return 0;
 }

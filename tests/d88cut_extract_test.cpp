@@ -180,6 +180,19 @@ TEST(ExtractFaults, DirectoryFaultsAndSystemSectorsMakeStatusTwo) {
   d.setFat(10, 0xFFF);
   d.dirSlot(10, 0, fsb::Fat12::entry("BACK", "", 0x10, 10, 0));
   d.file("F", "BIN", {12}, cut(kData, 10));
+  // Directories ten deep: the ninth is listed, not entered.
+  auto deep = fsb::fat12Disk();
+  deep.rootSlot(fsb::Fat12::entry("D1", "", 0x10, 10, 0));
+  for (int k = 1; k <= 10; ++k) {
+    const int c = 9 + k;
+    deep.setFat(c, 0xFFF);
+    if (k < 10) {
+      deep.dirSlot(c, 0,
+                   fsb::Fat12::entry("D" + std::to_string(k + 1), "", 0x10,
+                                     static_cast<unsigned>(c + 1), 0));
+    }
+  }
+  deep.file("F", "BIN", {30}, cut(kData, 10));
   // A root directory sector cut short.
   auto n = fsb::fat12Disk();
   n.file("F", "BIN", {2}, cut(kData, 256));
@@ -189,7 +202,8 @@ TEST(ExtractFaults, DirectoryFaultsAndSystemSectorsMakeStatusTwo) {
     Bytes image;
     const char* told;
   } cases[] = {{"dir-loop", d.disk.build(), "dir-loop"},
-               {"a directory sector cut short", n.disk.build(), "f.d88: "}};
+               {"a directory sector cut short", n.disk.build(), "f.d88: "},
+               {"dir-too-deep", deep.disk.build(), "dir-too-deep"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     d88::ScratchDir dir;
@@ -317,34 +331,11 @@ TEST(ExtractOptions, ListAndExtractTogetherAreAnError) {
 
 namespace {
 
-// A Hu-BASIC disk whose data tracks are all one track of the file: 65,000
-// empty records, then the 16 sectors. Each track is indexed apart, at a
-// cost for each record, so reading BIG (clusters 3..79) costs a sixth of
-// the reads' bound; the bound is the file's, shared by its disks.
-Bytes costlyDisk() {
-  auto d = fsb::huDisk("2d");
-  d.file(0x01, "SMALL", "Bin", {2}, fsb::counting(100), 100);
-  std::vector<int> clusters;
-  for (int c = 3; c < 80; ++c) clusters.push_back(c);
-  d.file(0x04, "BIG", "Asc", clusters, fsb::text(77 * 4096), 0);
-  std::vector<d88::Sector>& shared = d.disk.disk.tracks[2];
-  d88::Sector junk;
-  junk.r = 0xF0;
-  shared.insert(shared.begin(), 65000, junk);
-  const Bytes first = d.disk.build();
-  const std::uint32_t track2 =
-      static_cast<std::uint32_t>(first[0x28]) | static_cast<std::uint32_t>(first[0x29]) << 8 |
-      static_cast<std::uint32_t>(first[0x2A]) << 16 | static_cast<std::uint32_t>(first[0x2B]) << 24;
-  for (int t = 3; t < 80; ++t) {
-    d.disk.disk.tracks.erase(t);
-    d.disk.disk.trackOffsetFields[t] = track2;
-  }
-  return d.disk.build();
-}
-
 TEST(ExtractBudget, AFilePastTheBoundIsNotWrittenAndTheStatusIsOne) {
   d88::ScratchDir dir;
-  dir.put("big.d88", d88::concat(std::vector<Bytes>(8, costlyDisk())));
+  // Each disk's reading costs a sixth of the reads' bound (fs_samples.h);
+  // the bound is the file's, shared by its disks.
+  dir.put("big.d88", d88::concat(std::vector<Bytes>(8, fsb::costlyHuDisk())));
   const d88::RunResult got = d88::runTool(dir.path(), {"-x", "big.d88"});
   EXPECT_EQ(got.status, 1);
   EXPECT_NE(got.err.find("/BIG.Asc: "), std::string::npos) << got.err;

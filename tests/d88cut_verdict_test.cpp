@@ -112,8 +112,8 @@ TEST(NotD88, IsNamedWritesNothingAndEndsWithStatusOne) {
     }
     const d88::RunResult list = d88::runTool(dir.path(), {"--list", image});
     EXPECT_EQ(list.status, 1);
-    EXPECT_EQ(list.out, image + ": " + std::to_string(c.image.size()) +
-                            " bytes, not a D88 image (" + c.reason + ")\n");
+    EXPECT_EQ(list.out, d88::consoleText(image + ": " + std::to_string(c.image.size()) +
+                                         " bytes, not a D88 image (" + c.reason + ")\n"));
     EXPECT_EQ(list.err, "");
   }
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"image.bin"});
@@ -134,7 +134,8 @@ TEST(NotD88, AnImageOfOtherDisksOrWithBytesAfterItStaysOne) {
   EXPECT_EQ(d88::runTool(dir.path() / "work", {junk}).status, 0);
   const d88::RunResult list = d88::runTool(dir.path(), {"--list", junk});
   EXPECT_EQ(list.status, 0);
-  EXPECT_NE(list.out.find(" tracks\n  note: trailing: 100 bytes after the last disk\n  sectors: "),
+  EXPECT_NE(list.out.find(d88::consoleText(
+                " tracks\n  note: trailing: 100 bytes after the last disk\n  sectors: ")),
             std::string::npos)
       << list.out;
 }
@@ -192,7 +193,9 @@ TEST(ListFormat, TextIsTheDefaultAndAFormatWithoutListIsAnError) {
   EXPECT_EQ(text.out, list.out);
   const d88::RunResult json = d88::runTool(dir.path(), {"--list", "--format", "json", image});
   EXPECT_EQ(json.status, 0);
-  EXPECT_EQ(json.out.rfind("{\n  \"schema\": \"d88cut-list\",\n  \"version\": 2,\n", 0), 0u)
+  EXPECT_EQ(
+      json.out.rfind(d88::consoleText("{\n  \"schema\": \"d88cut-list\",\n  \"version\": 2,\n"), 0),
+      0u)
       << json.out;
   const std::string program = d88::toolPath();
   const std::string tryHelp = "Try '" + program + " --help' for more information.\n";
@@ -209,7 +212,7 @@ TEST(ListFormat, TextIsTheDefaultAndAFormatWithoutListIsAnError) {
     const d88::RunResult run = d88::runTool(dir.path(), c.args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, c.err + tryHelp);
+    EXPECT_EQ(run.err, d88::consoleText(c.err + tryHelp));
   }
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"b.d88"});
 }

@@ -130,4 +130,25 @@ std::vector<Sample> samples() {
   };
 }
 
+Bytes costlyHuDisk() {
+  auto d = huDisk("2d");
+  d.file(0x01, "SMALL", "Bin", {2}, counting(100), 100);
+  std::vector<int> clusters;
+  for (int c = 3; c < 80; ++c) clusters.push_back(c);
+  d.file(0x04, "BIG", "Asc", clusters, text(77 * 4096), 0);
+  std::vector<d88::Sector>& shared = d.disk.disk.tracks[2];
+  d88::Sector junk;
+  junk.r = 0xF0;
+  shared.insert(shared.begin(), 65000, junk);
+  const Bytes first = d.disk.build();
+  const std::uint32_t track2 =
+      static_cast<std::uint32_t>(first[0x28]) | static_cast<std::uint32_t>(first[0x29]) << 8 |
+      static_cast<std::uint32_t>(first[0x2A]) << 16 | static_cast<std::uint32_t>(first[0x2B]) << 24;
+  for (int t = 3; t < 80; ++t) {
+    d.disk.disk.tracks.erase(t);
+    d.disk.disk.trackOffsetFields[t] = track2;
+  }
+  return d.disk.build();
+}
+
 }  // namespace fsb

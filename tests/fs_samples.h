@@ -34,6 +34,13 @@ struct Sample {
 // Every variant's sample, built anew.
 std::vector<Sample> samples();
 
+// A Hu-BASIC 2D disk of SMALL.Bin (100 bytes, cluster 2) and BIG.Asc
+// (clusters 3..79) whose data tracks are all one track of the file: 65,000
+// empty records, then the 16 sectors. Each track is indexed apart, at a
+// cost for every record, so that reading the disk's files costs about a
+// sixth of the reads' bound.
+Bytes costlyHuDisk();
+
 }  // namespace fsb
 
 #endif  // D88CUT_TESTS_FS_SAMPLES_H

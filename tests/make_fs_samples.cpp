@@ -12,10 +12,14 @@
 //                   cluster entered once.
 //   n88-noend.d88   N88-BASIC 2D whose directory has no end mark, every slot
 //                   a file on one chain of every cluster.
+//   hu-records.d88  64 disks whose data tracks hold 65,000 records before
+//                   their sectors (fs_samples.h, costlyHuDisk): the reads'
+//                   bound ends the listing and the extraction.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "fs_samples.h"
 
@@ -92,6 +96,9 @@ int main(int argc, char* argv[]) {
     written = write(dir + "/fat12-loop.d88", fat12Loop()) && written;
     written = write(dir + "/hu-dirs.d88", huDirs()) && written;
     written = write(dir + "/n88-noend.d88", n88NoEnd()) && written;
+    written = write(dir + "/hu-records.d88",
+                    d88::concat(std::vector<d88::Bytes>(64, fsb::costlyHuDisk()))) &&
+              written;
   } else {
     for (const fsb::Sample& s : fsb::samples()) {
       written = write(dir + "/" + s.variant + ".d88", s.image) && written;
