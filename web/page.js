@@ -210,6 +210,12 @@ function extractedFiles(extract) {
   return new Map(extract.files.filter((f) => f.name.startsWith(prefix)).map((f) => [f.name.slice(prefix.length), f]));
 }
 
+// A path with a place to break after each "/": a long path wraps between
+// its folders, never inside a name.
+function pathNodes(path) {
+  return path.split('/').flatMap((part, i) => (i === 0 ? [part] : ['/', document.createElement('wbr'), part]));
+}
+
 // A disk's files: a row per live entry in directory order, a written
 // file's path downloading it (under its own name), its type, attributes,
 // size, state in words with an icon and CRC-32; its deleted entries in a
@@ -218,13 +224,14 @@ function filesTable(card, disk, extracted, several) {
   const body = element('tbody');
   for (const row of disk.rows) {
     const file = row.written === null ? null : extracted.get(row.written);
-    const name = row.path.slice(row.path.lastIndexOf('/') + 1);
     const base = row.written?.slice(row.written.lastIndexOf('/') + 1);
+    const link = file ? downloadLink(card, base, file.bytes, 'application/octet-stream') : null;
+    link?.replaceChildren(...pathNodes(row.path));
     body.append(
       element(
         'tr',
         { class: `tone-${row.tone}` },
-        element('th', { scope: 'row', class: 'mono path' }, file ? downloadLink(card, base, file.bytes, 'application/octet-stream', row.path) : row.path),
+        element('th', { scope: 'row', class: 'mono path' }, ...(link ? [link] : pathNodes(row.path))),
         element('td', { 'data-label': t.columnType, text: row.type }),
         element('td', { class: 'mono', 'data-label': t.columnAttributes, text: row.attributes.length > 0 ? row.attributes.join(',') : '-' }),
         element('td', { class: 'number', 'data-label': t.columnSize, text: row.size === null ? '' : row.size.toLocaleString('en') }),

@@ -1287,10 +1287,10 @@ async function injectCard(page, document, status, files, messages) {
 }
 
 describe('the cards in the page', () => {
-  test('a damaged DISK B, a DISK B, a DISK A, a file that is no D88 image and a zip of two: light, dark, 640 px at 200 %', async () => {
+  test('a damaged DISK B, a DISK B, a DISK A, a file that is no D88 image, a zip of two and two disks with file systems: light, dark, 640 px at 200 %', async () => {
     const shots = process.env.D88CUT_SCREENSHOTS ? resolve(process.env.D88CUT_SCREENSHOTS) : null;
     if (shots) mkdirSync(shots, { recursive: true });
-    const picked = [image('damaged-b'), image('disk-b'), image('disk-a'), image('not-d88'), twoImageZip()];
+    const picked = [image('damaged-b'), image('disk-b'), image('disk-a'), image('not-d88'), twoImageZip(), image('fs-pair')];
     const modes = [
       ['light', { viewport: { width: 760, height: 1000 }, colorScheme: 'light' }],
       ['dark', { viewport: { width: 760, height: 1000 }, colorScheme: 'dark' }],
@@ -1304,7 +1304,7 @@ describe('the cards in the page', () => {
         await pick(page, picked);
         await page.waitForFunction(() => !document.querySelector('section.image[data-state="working"]'), undefined, { timeout: 60_000 });
         const tones = await page.locator('#overview-list li').evaluateAll((lis) => lis.map((li) => li.className));
-        assert.deepEqual(tones, ['tone-warning', 'tone-ok', 'tone-info', 'tone-failed', 'tone-info', 'tone-ok', 'tone-ok', 'tone-failed'], `${mode}: the overview`);
+        assert.deepEqual(tones, ['tone-warning', 'tone-ok', 'tone-info', 'tone-failed', 'tone-info', 'tone-ok', 'tone-ok', 'tone-failed', 'tone-warning'], `${mode}: the overview`);
         await page.evaluate(() => {
           for (const details of document.querySelectorAll('details')) details.open = true;
         });
@@ -1317,13 +1317,14 @@ describe('the cards in the page', () => {
           const { width, height } = options.viewport;
           await page.screenshot({ path: join(shots, `page-${mode}.png`), fullPage: true, clip: { x: 0, y: top.y, width, height } });
           if (mode === 'light') {
-            const crops = [['damaged-b.d88', 'damaged-b'], ['disk-a.d88', 'disk-a'], ['not-d88.d88', 'not-d88'], ['two images.ZIP', 'zip']];
+            const crops = [['damaged-b.d88', 'damaged-b'], ['disk-a.d88', 'disk-a'], ['not-d88.d88', 'not-d88'], ['two images.ZIP', 'zip'], ['fs-pair.d88', 'files']];
             for (const [file, name] of crops) {
               const card = page.locator('section.card', { has: page.locator('h2', { hasText: new RegExp(`^${file.replace('.', '\\.')}$`) }) });
               // The card with a margin; the zip's with the start of its
-              // first member's; the damaged DISK B's to its table's first rows.
+              // first member's; the damaged DISK B's to its table's first rows,
+              // the file systems' to their first disk's table.
               const box = await card.boundingBox();
-              const height = { zip: 420, 'damaged-b': 560 }[name] ?? box.height;
+              const height = { zip: 420, 'damaged-b': 560, files: 900 }[name] ?? box.height;
               const clip = { x: box.x - 12, y: box.y, width: box.width + 24, height };
               await page.screenshot({ path: join(shots, `card-${name}.png`), fullPage: true, clip });
             }
