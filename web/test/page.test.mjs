@@ -1017,7 +1017,7 @@ function fixtureDocument(path, { disks = [], d88 = true, reason = null, error = 
 // The files of a fixture disk: none (each reader's refusal), or the file
 // system `fileSystem` (variant `variant`) holding `entries` ({path, type,
 // size, faults, deleted, directory, attributes}).
-function fixtureFiles({ fileSystem = null, variant = null, entries = [] } = {}) {
+function fixtureFiles({ fileSystem = null, variant = null, entries = [], notes = [] } = {}) {
   const live = entries.filter((e) => !e.deleted);
   return {
     file_system: fileSystem,
@@ -1026,7 +1026,7 @@ function fixtureFiles({ fileSystem = null, variant = null, entries = [] } = {}) 
     count: live.filter((e) => !e.directory).length,
     deleted: entries.length - live.length,
     refusals: fileSystem ? null : { fat12: 'no BPB', fbasic: 'no ID sector', n88: 'no system track', hubasic: 'FAT byte 0 is not 0x01' },
-    notes: [],
+    notes,
     entries: entries.map((e) => ({
       path: e.path,
       path_hex: Buffer.from(e.path).toString('hex'),
@@ -1190,6 +1190,11 @@ describe("the cards' words, from documents made to the schema", () => {
       }).images[0], { status: 0, paths: ['disk-2/A.TXT'] },
         'ok', 'DISK A (disk 2 of 2)', /^This file holds 2 disks; disk 2 is DISK A of the set\.$/,
         /^The one file of its file system was extracted, sound\.$/, [], ['ok']],
+      ['a FAT12 disk whose FAT copies differ', fixtureDocument('f.d88', {
+        disks: [fixtureDisk(1, null, { files: fixtureFiles({ fileSystem: 'fat12', variant: 'fat12-bpb', notes: ['fat-copies-differ (copy 1 used)'], entries: [{ path: 'A.TXT', size: 3, type: 'file' }] }) })],
+      }).images[0], { status: 2, paths: ['A.TXT'] },
+        'warning', 'FAT12', /^This is a FAT12 disk \(fat12-bpb\), not one of the set\.$/,
+        /^1 of 1 file were extracted, not all of them sound/, [/^the file system: fat-copies-differ \(copy 1 used\)$/], ['ok']],
     ];
     for (const [what, entry, extract, tone, verdict, headline, filesOutcome, problems, tones] of cases) {
       for (const language of ['en', 'ja']) {
