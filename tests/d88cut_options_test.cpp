@@ -154,6 +154,14 @@ TEST(Options, HelpAndVersionGoToStandardOutput) {
                                  "--help", "--version", "--"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
       }
+      // It ends by naming the documentation the system has.
+#ifdef _WIN32
+      const std::string documentation = "See README-Windows.txt.\n";
+#else
+      const std::string documentation = "See d88cut(1).\n";
+#endif
+      const std::string end = d88::consoleText(documentation);
+      EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), end.size())), end);
     } else {
       EXPECT_EQ(r.out, d88::consoleText(version));
     }

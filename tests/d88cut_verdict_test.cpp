@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,23 @@ TEST(NotD88, AnImageOfOtherDisksOrWithBytesAfterItStaysOne) {
                 " tracks\n  note: trailing: 100 bytes after the last disk\n  sectors: ")),
             std::string::npos)
       << list.out;
+}
+
+// A disk of the set makes the file an image whatever its header says (a
+// media byte no drive writes): the cut cuts it and the listing lists it.
+TEST(NotD88, ADiskOfTheSetIsAnImageWhateverItsHeader) {
+  d88::ScratchDir dir;
+  Bytes odd = d88::demoDiskB().build();
+  odd[0x1B] = 0xFF;  // the media byte
+  const std::string image = dir.put("odd.d88", odd);
+  fs::create_directory(dir.path() / "work");
+  const d88::RunResult run = d88::runTool(dir.path() / "work", {image});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "work"), fs::directory_iterator{}),
+            23);
+  const d88::RunResult list = d88::runTool(dir.path(), {"--list", image});
+  EXPECT_EQ(list.status, 0) << list.out;
+  EXPECT_NE(list.out.find("DISK B"), std::string::npos) << list.out;
 }
 
 // The status says whether the catalogue was cut whole: 0; not whole (a

@@ -56,33 +56,47 @@ std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.e
 
 }  // namespace
 
-JobResult runJob(const Bytes& imageBytes) {
+JobResult runCaptured(const fs::path& work, const std::vector<std::string>& args,
+                      const std::function<int(int, char**)>& run) {
 #ifndef _WIN32
   // The one-argument run of the C locale: its texts in Shift_JIS. (The
   // tool reads the locale once per process.)
   setenv("LC_ALL", "C", 1);
 #endif
+  const ScratchDir capture;
+  std::vector<std::string> arguments = {"d88cut"};
+  arguments.insert(arguments.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const fs::path before = fs::current_path();
+  JobResult result;
+  {
+    fs::current_path(work);
+    Redirect out(stdout, capture.path() / "out.txt");
+    Redirect err(stderr, capture.path() / "err.txt");
+    result.status = run(static_cast<int>(arguments.size()), argv.data());
+  }
+  fs::current_path(before);
+  result.out = text(readFile((capture.path() / "out.txt").string()));
+  result.err = text(readFile((capture.path() / "err.txt").string()));
+  for (const auto& entry : fs::directory_iterator(work)) {
+    if (entry.is_regular_file()) {
+      result.files[entry.path().filename().string()] = readFile(entry.path().string());
+    }
+  }
+  return result;
+}
+
+JobResult runJob(const Bytes& imageBytes) {
   ScratchDir dir;
   std::string path = dir.put("image.d88", imageBytes);
   const fs::path work = dir.path() / "work";
   fs::create_directory(work);
-  const fs::path before = fs::current_path();
-  JobResult result;
+  JobResult result =
+      runCaptured(work, {path}, [](int argc, char** argv) { return runD88cut(argc, argv); });
   result.image = path;
-  {
-    fs::current_path(work);
-    Redirect out(stdout, dir.path() / "out.txt");
-    Redirect err(stderr, dir.path() / "err.txt");
-    char program[] = "d88cut";
-    char* argv[] = {program, path.data(), nullptr};
-    result.status = runD88cut(2, argv);
-  }
-  fs::current_path(before);
-  result.out = text(readFile((dir.path() / "out.txt").string()));
-  result.err = text(readFile((dir.path() / "err.txt").string()));
-  for (const auto& entry : fs::directory_iterator(work)) {
-    result.files[entry.path().filename().string()] = readFile(entry.path().string());
-  }
   return result;
 }
 

@@ -4,8 +4,11 @@
 #ifndef D88CUT_TESTS_IN_PROCESS_H
 #define D88CUT_TESTS_IN_PROCESS_H
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "d88_builder.h"
 
@@ -22,6 +25,12 @@ struct JobResult {
 // Runs d88cut on `image` in an empty directory, capturing standard output
 // and standard error.
 JobResult runJob(const Bytes& image);
+
+// Calls `run` as a program's main (argv[0] "d88cut", then `args`) with
+// `work` as the current directory, capturing standard output and standard
+// error (in the C locale, as runJob).
+JobResult runCaptured(const std::filesystem::path& work, const std::vector<std::string>& args,
+                      const std::function<int(int, char**)>& run);
 
 }  // namespace d88
 

@@ -2,9 +2,11 @@
 // or, given a kind, another image made the same way (the web page's test
 // uses them). Their sectors hold a made-up byte pattern, not any real
 // software; the file-system kinds hold made-up files.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "d88_builder.h"
@@ -91,9 +93,23 @@ d88::Disk fat12Disk() {
   return d.disk.disk;
 }
 
+// The DISK B as the first of a disk of `size` bytes whose size field says
+// so: only the DISK B's bytes are made here; the file is then extended to
+// `size` with zeros (sparse where the file system can), so that a large
+// image costs neither memory nor disk.
+d88::Bytes sparseDiskB(std::uintmax_t size) {
+  d88::Disk disk = d88::demoDiskB();
+  disk.sizeField = static_cast<std::int64_t>(size);
+  return disk.build();
+}
+
+constexpr std::uintmax_t kMiB = std::uintmax_t{1} << 20;
+
 struct Kind {
-  const char* name;
-  d88::Bytes (*make)();
+  const char* name = nullptr;
+  d88::Bytes (*make)() = nullptr;
+  // The file's size when larger than what make() returns: the rest zeros.
+  std::uintmax_t extendTo = 0;
 };
 
 const Kind kKinds[] = {
@@ -110,6 +126,8 @@ const Kind kKinds[] = {
     {"not-d88", notAnImage},
     // The DISK B as the first of a 100 MiB disk (its size field says so).
     {"large-b", [] { return d88::paddedDisk(d88::demoDiskB(), std::size_t{100} << 20); }},
+    // The same at 500 MiB, its padding zeros in a sparse file.
+    {"large-b-500", [] { return sparseDiskB(500 * kMiB); }, 500 * kMiB},
     {"hubasic", [] { return huBasicDisk().build(); }},
     {"fat12", [] { return fat12Disk().build(); }},
     // Both, in one file: their files go into disk-1/ and disk-2/.
@@ -119,22 +137,41 @@ const Kind kKinds[] = {
      }},
 };
 
+// The usage, to `stream`.
+void usage(std::FILE* stream, const char* program) {
+  std::fprintf(stream,
+               "Usage: %s [KIND] OUTPUT.d88\n"
+               "Writes a synthetic D88 image (made-up bytes) to OUTPUT.d88, replacing it.\n"
+               "KIND (disk-b when not given):",
+               program);
+  for (const Kind& k : kKinds) std::fprintf(stream, " %s", k.name);
+  std::fprintf(stream, "\n");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  const char* program = argc > 0 ? argv[0] : "make_demo_image";
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    usage(stdout, program);
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+  }
   const char* kind = argc == 3 ? argv[1] : "disk-b";
   const Kind* found = nullptr;
   for (const Kind& k : kKinds) {
     if (std::strcmp(k.name, kind) == 0) found = &k;
   }
-  if ((argc != 2 && argc != 3) || found == nullptr) {
-    std::fprintf(stderr, "usage: %s [KIND] OUTPUT.d88\nKIND:", argv[0]);
-    for (const Kind& k : kKinds) std::fprintf(stderr, " %s", k.name);
-    std::fprintf(stderr, " (disk-b when not given)\n");
+  // An option is no output name: "--help" among others, or any other, is
+  // a usage error rather than a file of that name.
+  bool option = false;
+  for (int i = 1; i < argc; ++i) option = option || argv[i][0] == '-';
+  if ((argc != 2 && argc != 3) || found == nullptr || option) {
+    usage(stderr, program);
     return 1;
   }
   try {
     d88::writeFile(argv[argc - 1], found->make());
+    if (found->extendTo != 0) std::filesystem::resize_file(argv[argc - 1], found->extendTo);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -301,6 +301,16 @@ inline std::string imageChangedText(const std::string& image, int disk) {
          "\x2e\n";
 }
 
+// A run in a console window of its own: "ファイルはDIRに書き出しました." and
+// "キーを押すとこのウィンドウを閉じます."
+inline std::string writtenIntoText(const std::string& dir) {
+  return "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcd" + dir +
+         "\x82\xc9\x8f\x91\x82\xab\x8f\x6f\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
+}
+inline const std::string kPressKeyText =
+    "\x83\x4c\x81\x5b\x82\xf0\x89\x9f\x82\xb7\x82\xc6\x82\xb1\x82\xcc\x83\x45\x83\x42\x83\x93"
+    "\x83\x68\x83\x45\x82\xf0\x95\xc2\x82\xb6\x82\xdc\x82\xb7.\n";
+
 }  // namespace d88
 
 #endif  // D88CUT_TESTS_TOOL_TEXTS_H

@@ -13,6 +13,7 @@
 #include "catalogue.h"
 #include "console.h"
 #include "cut_file.h"
+#include "documentation.h"
 #include "extract.h"
 #include "image_verdict.h"
 #include "judge_image.h"
@@ -254,7 +255,7 @@ int finish(bool failed) {
 }
 
 // The job on one image: returns the exit status.
-int cutImage(Workspace& work, const char* program, const Options& options) {
+int cutImage(Workspace& work, const char* program, const Options& options, bool sayDirectory) {
   CutRun run{work, options, program, options.images.front(), {}};
   if (!work.image.open(run.path)) {
     const int reason = errno;
@@ -285,6 +286,10 @@ int cutImage(Workspace& work, const char* program, const Options& options) {
       run, choice.disk == SetDisk::kDiskB ? CatalogueDisk::kDiskB : CatalogueDisk::kDiskC);
   finishOutput();
   if (!tally.whole()) summarise(tally);
+  if (sayDirectory && options.directory != nullptr) {
+    say(kWrittenIntoMessage, shown(options.directory).c_str());
+    finishOutput();
+  }
   return cutStatus(tally);
 }
 
@@ -299,7 +304,7 @@ int cutImage(Workspace& work, const char* program, const Options& options) {
 
 }  // namespace
 
-int runD88cut(int argc, char* argv[]) {
+int runD88cut(int argc, char* argv[], bool sayDirectory) {
   std::set_new_handler(outOfMemory);
   Workspace work{image, cutBuffer};
   setUpConsole(Encoding::kLocale);
@@ -322,7 +327,8 @@ int runD88cut(int argc, char* argv[]) {
       tell(kTryHelpMessage, shown(program).c_str());
       break;
     case Options::Action::kHelp:
-      say(kHelpMessage, shown(program).c_str(), shown(program).c_str(), shown(program).c_str());
+      say(kHelpMessage, shown(program).c_str(), shown(program).c_str(), shown(program).c_str(),
+          documentationName());
       result = finish(false);
       break;
     case Options::Action::kVersion:
@@ -341,7 +347,7 @@ int runD88cut(int argc, char* argv[]) {
       break;
     }
     case Options::Action::kCut:
-      result = cutImage(work, program, options);
+      result = cutImage(work, program, options, sayDirectory);
       break;
   }
   work.image.open(nullptr);

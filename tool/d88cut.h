@@ -7,7 +7,8 @@
 
 // The whole run for a command line (argv[0] the program's name): returns
 // the exit status (0, 1 or 2: d88cut(1), EXIT STATUS). The image is closed
-// when it returns.
-int runD88cut(int argc, char* argv[]);
+// when it returns. With `sayDirectory`, a cut that made or used its -C
+// directory says so last.
+int runD88cut(int argc, char* argv[], bool sayDirectory = false);
 
 #endif  // D88CUT_TOOL_D88CUT_H

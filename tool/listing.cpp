@@ -155,6 +155,16 @@ void headerNotes(const D88Image& image, long long fileSize, ListedDisk& disk) {
   }
 }
 
+// Whether any disk of the open image is one of the set (the cut's test
+// before it calls a file no D88 image).
+bool holdsDiskOfTheSet(Workspace& work) {
+  D88Image& image = work.image;
+  for (int i = 0; i < image.diskCount() && !image.ioError(); ++i) {
+    if (image.selectDisk(i) && recogniseSelectedDisk(work).disk != SetDisk::kNone) return true;
+  }
+  return false;
+}
+
 // The notes the verdict on the file gives disk `index` (0-based): a header
 // that is not plausible in a file that is an image all the same, and the
 // bytes after the last disk too few to be one.
@@ -206,6 +216,9 @@ bool listImage(Workspace& work, const char* path, ListingOutput& output,
   ImageVerdict verdict;
   verdict.isImage = true;
   listed.judged = judgeOpenImage(image, path, &verdict);
+  // A disk of the set makes the file an image whatever its headers look
+  // like, as it does for the cut (which then cuts it).
+  if (!verdict.isImage && holdsDiskOfTheSet(work)) verdict.isImage = true;
   listed.isD88 = verdict.isImage;
   listed.notD88Reason = verdict.reason;
   // A FIFO, a socket or a terminal is not read at all: only the error below.

@@ -1,17 +1,19 @@
 // The command's entry point on Windows: the arguments come as UTF-16 and
 // are handed on as UTF-8, the form the tool holds every path in. "/?", the
-// Windows way of asking for help, is taken as --help.
+// Windows way of asking for help, is taken as --help. A console window
+// made for the run alone (a drag-and-drop, a double click) gets the run of
+// console_window.h.
 #include <windows.h>
 
 #include <cwchar>
 #include <string>
 #include <vector>
 
-#include "d88cut.h"
+#include "console_window.h"
+#include "console_window_windows.h"
 #include "utf16.h"
 
 using d88image::utf16::narrow;
-using d88image::utf16::widen;
 
 int wmain(int argc, wchar_t* argv[]) {
   std::vector<std::string> arguments;
@@ -25,5 +27,5 @@ int wmain(int argc, wchar_t* argv[]) {
   pointers.reserve(arguments.size() + 1);
   for (std::string& a : arguments) pointers.push_back(a.data());
   pointers.push_back(nullptr);
-  return runD88cut(argc, pointers.data());
+  return runInConsoleWindow(argc, pointers.data(), systemConsoleWindow());
 }

@@ -6,13 +6,17 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "ascii.h"
 #include "console.h"
 #include "messages.h"
 #include "printable.h"
 #include "report.h"
+#include "wildcards.h"
 
 namespace {
 
@@ -147,6 +151,34 @@ void optionError(Options* options, int result, const char* argument) {
   }
 }
 
+// The images of the command line, each pattern in place of the files it
+// stands for.
+void addImages(int count, char* const arguments[], Options* options) {
+  std::vector<std::string> files;
+  std::vector<std::pair<int, std::size_t>> patterns;  // an argument and its files' end in files
+  for (int i = 0; i < count; ++i) {
+    if (expandWildcards(arguments[i], &files)) patterns.emplace_back(i, files.size());
+  }
+  if (patterns.empty()) {
+    options->images.assign(arguments, arguments + count);
+    return;
+  }
+  // Pointers are taken once the files no longer grow, into the options' own
+  // copy of them.
+  auto expanded = std::make_shared<const std::vector<std::string>>(std::move(files));
+  std::size_t next = 0;  // the first file of the next pattern
+  auto pattern = patterns.begin();
+  for (int i = 0; i < count; ++i) {
+    if (pattern == patterns.end() || pattern->first != i) {
+      options->images.push_back(arguments[i]);
+      continue;
+    }
+    for (; next < pattern->second; ++next) options->images.push_back((*expanded)[next].c_str());
+    ++pattern;
+  }
+  options->expanded = std::move(expanded);
+}
+
 }  // namespace
 
 Options parseOptions(int argc, char* argv[]) {
@@ -205,9 +237,7 @@ Options parseOptions(int argc, char* argv[]) {
         return options;
     }
   }
-  for (int i = optind; i < argc; ++i) {
-    options.images.push_back(argv[i]);
-  }
+  addImages(argc - optind, argv + optind, &options);
   if (list && extract) {
     setError(&options, kListAndExtractMessage);
     return options;

@@ -6,6 +6,7 @@
 #ifndef D88CUT_TOOL_OPTIONS_H
 #define D88CUT_TOOL_OPTIONS_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct Options {
   Encoding encoding = Encoding::kLocale;
   ListingFormat format = ListingFormat::kText;  // --format: of the listing (--list only)
   std::vector<const char*> images;
+  // The files the images' wildcards stood for (wildcards.h), which images
+  // points into; shared, so that a copy of the options keeps them.
+  std::shared_ptr<const std::vector<std::string>> expanded;
   // kOptionError: the message that gives the reason, one of three shapes:
   // the program's name; then errorArgument; then errorOption too.
   const Message<const char*>* error = nullptr;
@@ -33,7 +37,8 @@ struct Options {
 // Writes the reason of a kOptionError to standard error, with `program`.
 void tellOptionError(const Options& options, const char* program);
 
-// Reads argv[1..argc-1] (and may reorder them, as getopt_long does). The
+// Reads argv[1..argc-1] (and may reorder them, as getopt_long does), the
+// images' wildcards expanded where the system leaves that to the tool. The
 // first of --help and --version met wins over what follows; an option
 // error is reported as the first one met; --list with --extract is one. A
 // wrong count of images (one to cut, one or more to list or extract) with no option given is a

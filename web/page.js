@@ -524,6 +524,10 @@ function setLanguage(chosen) {
 for (const button of languageButtons) button.addEventListener('click', () => setLanguage(button.dataset.language));
 setLanguage(language);
 
+// The worker is made as the page loads, so that the tool is compiled
+// before the first image comes.
+worker = newWorker();
+
 pick.addEventListener('change', () => {
   take([...pick.files]);
   pick.value = '';

@@ -12,10 +12,12 @@
 //   d88cut OPTIONS -C /out -- NAME                the cut
 // and a fourth when the JSON listing finds a file system on any disk:
 //   d88cut OPTIONS --extract -C /x -- NAME        the disks' files
-// The image is a file of the in-memory file system; the cut writes into
-// /out, and the page gets those files, each file's CRC-32 and a zip of them;
-// the extraction writes into /x/STEM/..., and the page gets every file
-// under /x by its path there, and a zip of them with those folders.
+// The image is a file of the in-memory file system: a picked file's bytes
+// are read from the File as the tool reads them (imageDevice), a zip
+// member's are the bytes inflated; the cut writes into /out, and the page
+// gets those files, each file's CRC-32 and a zip of them; the extraction
+// writes into /x/STEM/..., and the page gets every file under /x by its
+// path there, and a zip of them with those folders.
 'use strict';
 
 const IMAGE_DIR = '/image';
@@ -52,10 +54,85 @@ function streamRecorder(encoding = TEXT_ENCODING) {
   };
 }
 
+// A picked file's bytes, read as the tool asks for them, in blocks of
+// BLOCK bytes kept for the runs after (at most CACHED of them, the least
+// recently used going first): an image of hundreds of MiB costs the
+// blocks the tool reads, a small image one read. {size, read(buffer,
+// offset, length, position)}: read copies what the file holds there and
+// returns how many bytes; it throws where the File can no longer be read
+// (changed or removed since it was picked).
+const BLOCK = 1024 * 1024;
+const CACHED = 64;
+
+function fileSource(file) {
+  const blocks = new Map();
+  const reader = new FileReaderSync();
+  const block = (index) => {
+    let bytes = blocks.get(index);
+    if (bytes === undefined) {
+      const start = index * BLOCK;
+      bytes = new Uint8Array(reader.readAsArrayBuffer(file.slice(start, Math.min(start + BLOCK, file.size))));
+      if (blocks.size >= CACHED) blocks.delete(blocks.keys().next().value);
+    } else {
+      blocks.delete(index);
+    }
+    blocks.set(index, bytes);
+    return bytes;
+  };
+  return {
+    size: file.size,
+    read(buffer, offset, length, position) {
+      const end = Math.min(position + length, file.size);
+      let at = position;
+      while (at < end) {
+        const bytes = block(Math.floor(at / BLOCK));
+        const from = at % BLOCK;
+        const count = Math.min(end - at, bytes.length - from);
+        if (count <= 0) break;
+        buffer.set(bytes.subarray(from, from + count), offset + (at - position));
+        at += count;
+      }
+      return Math.max(0, at - position);
+    },
+  };
+}
+
+// Errors a file system of the tool's instance reports (errno.h's numbers).
+const EIO = 29;
+const EROFS = 69;
+
+// The image as a file of the instance's file system at `path`: its bytes
+// the `source`'s (fileSource), read as the tool reads them; writing to it
+// is refused. The file's mode is the one an image written there has.
+function imageDevice(m, path, source) {
+  const slash = path.lastIndexOf('/');
+  const node = m.FS.createFile(path.slice(0, slash), path.slice(slash + 1), {}, true, true);
+  node.contents = null;
+  Object.defineProperty(node, 'usedBytes', { get: () => source.size });
+  node.stream_ops = {
+    ...node.stream_ops,
+    read(stream, buffer, offset, length, position) {
+      if (position >= source.size) return 0;
+      try {
+        return source.read(buffer, offset, length, position);
+      } catch {
+        throw new m.FS.ErrnoError(EIO);
+      }
+    },
+    write() {
+      throw new m.FS.ErrnoError(EROFS);
+    },
+    mmap() {
+      throw new m.FS.ErrnoError(EIO);
+    },
+  };
+}
+
 // Runs the tool once with `args` in a fresh instance whose file system
-// holds the image; returns its exit status, what it wrote and the files it
-// left in /out.
-async function runTool(args, name, bytes, encoding) {
+// holds the image (`image`: the bytes, or a fileSource); returns its exit
+// status, what it wrote, the files it left in /out and those below /x
+// (filesBelow).
+async function runTool(args, name, image, encoding) {
   const module = await toolModule();
   const streams = streamRecorder(encoding);
   const tool = await createD88cut({
@@ -73,8 +150,12 @@ async function runTool(args, name, bytes, encoding) {
         m.ENV.LC_ALL = 'C';
         m.FS.init(() => null, streams.out, streams.err);
         m.FS.mkdir(IMAGE_DIR);
-        // The file system takes the bytes as they are: both runs share them.
-        m.FS.writeFile(`${IMAGE_DIR}/${name}`, bytes, { canOwn: true });
+        if (image instanceof Uint8Array) {
+          // The file system takes the bytes as they are: the runs share them.
+          m.FS.writeFile(`${IMAGE_DIR}/${name}`, image, { canOwn: true });
+        } else {
+          imageDevice(m, `${IMAGE_DIR}/${name}`, image);
+        }
         m.FS.chdir(IMAGE_DIR);
       },
     ],
@@ -312,18 +393,19 @@ function zippedFiles(files, order) {
   return { zip, files: sorted.map((name) => ({ name, bytes: byName.get(name).bytes, mtime: byName.get(name).mtime, crc: crcs[name] })) };
 }
 
-// The runs of the tool on one image, the files of the cut and of the
-// extraction and a zip of each; `stage` is told as the runs start.
-async function cutImage(name, bytes, stage) {
+// The runs of the tool on one image (bytes or a fileSource), the files of
+// the cut and of the extraction and a zip of each; `stage` is told as the
+// runs start.
+async function cutImage(name, image, stage) {
   stage('running');
-  const json = await runTool([...TOOL_OPTIONS, '--list', '--format=json', '--', name], name, bytes, 'utf-8');
-  const list = await runTool([...TOOL_OPTIONS, '--list', '--', name], name, bytes);
-  const cut = await runTool([...TOOL_OPTIONS, '-C', OUT_DIR, '--', name], name, bytes);
+  const json = await runTool([...TOOL_OPTIONS, '--list', '--format=json', '--', name], name, image, 'utf-8');
+  const list = await runTool([...TOOL_OPTIONS, '--list', '--', name], name, image);
+  const cut = await runTool([...TOOL_OPTIONS, '-C', OUT_DIR, '--', name], name, image);
   const { document, reason } = listingDocument(json);
   const { zip, files } = zippedFiles(cut.files, catalogueOrder(document));
   let extract = null;
   if (hasFileSystem(document)) {
-    const run = await runTool([...TOOL_OPTIONS, '--extract', '-C', EXTRACT_DIR, '--', name], name, bytes);
+    const run = await runTool([...TOOL_OPTIONS, '--extract', '-C', EXTRACT_DIR, '--', name], name, image);
     // The one folder the extraction made for the image: STEM.
     const roots = [...new Set(run.tree.map((f) => f.name.slice(0, f.name.indexOf('/'))))];
     const root = roots.length === 1 ? roots[0] : null;
@@ -349,7 +431,7 @@ async function cutImage(name, bytes, stage) {
   };
 }
 
-// A file larger than this is read in slices of it, each slice told to the
+// A zip larger than this is read in slices of it, each slice told to the
 // page ({id, progress: {read, total}}) as it comes.
 const SLICE = 16 * 1024 * 1024;
 
@@ -369,9 +451,15 @@ async function readFile(id, file) {
 // file is a zip, answered with its disk images ({index, path, name}) in
 // `members`; 'member': the zip's entry `index` is the image. Before the
 // answer, the worker may tell how the job goes: {id, progress} as a large
-// file is read, {id, stage: 'running'} as the tool starts.
+// zip is read, {id, stage: 'running'} as the tool starts. An image is
+// never read whole: the tool reads what it needs of it from the File.
 self.onmessage = async ({ data: { id, kind, file, index } }) => {
   try {
+    if (kind === 'image') {
+      const { result, transfer } = await cutImage(file.name, fileSource(file), (stage) => self.postMessage({ id, stage }));
+      self.postMessage({ id, result }, transfer);
+      return;
+    }
     const bytes = await readFile(id, file);
     if (kind === 'zip') {
       const members = zipEntries(bytes)
@@ -380,18 +468,14 @@ self.onmessage = async ({ data: { id, kind, file, index } }) => {
       self.postMessage({ id, members });
       return;
     }
-    let name = file.name;
-    let image = bytes;
-    if (kind === 'member') {
-      const entry = zipEntries(bytes)[index];
-      name = memberName(entry.path);
-      try {
-        image = zipMember(bytes, entry);
-      } catch (error) {
-        throw fault('member', entry.path, faultOf(error));
-      }
+    const entry = zipEntries(bytes)[index];
+    let image;
+    try {
+      image = zipMember(bytes, entry);
+    } catch (error) {
+      throw fault('member', entry.path, faultOf(error));
     }
-    const { result, transfer } = await cutImage(name, image, (stage) => self.postMessage({ id, stage }));
+    const { result, transfer } = await cutImage(memberName(entry.path), image, (stage) => self.postMessage({ id, stage }));
     self.postMessage({ id, result }, transfer);
   } catch (error) {
     self.postMessage({ id, error: faultOf(error) });

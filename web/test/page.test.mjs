@@ -14,7 +14,8 @@
 //   D88CUT_SCREENSHOT  where to save a screenshot of the page (optional)
 //   D88CUT_SCREENSHOTS a folder to save the screenshots of docs/page/ in
 //                      (optional)
-//   D88CUT_LARGE_IMAGE the image of the responsiveness test (a 100 MiB DISK B)
+//   D88CUT_LARGE_IMAGE the image of the responsiveness test (by default a
+//                      100 MiB and a 500 MiB DISK B)
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
@@ -27,7 +28,6 @@ import {
   readFileSync,
   readdirSync,
   rmSync,
-  statSync,
   writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -604,7 +604,7 @@ describe('the page on its own', () => {
     }
   });
 
-  test('stays responsive while the worker reads a 100 MiB image', async (t) => {
+  test('stays responsive on a 100 MiB and a 500 MiB image, read from the file as the tool asks, cut as the command cuts', async (t) => {
     const opened = await openPage();
     try {
       // The longest gap between timer ticks on the page's thread.
@@ -619,25 +619,19 @@ describe('the page on its own', () => {
       });
       // D88CUT_LARGE_IMAGE: another image to measure with (e.g. one of
       // bench/make_hostile_images), compared with the command all the same.
-      const large = process.env.D88CUT_LARGE_IMAGE ? resolve(process.env.D88CUT_LARGE_IMAGE) : image('large-b');
-      // Whether the card showed how far the reading had got.
-      await opened.page.evaluate(() => {
-        window.sawProgress = false;
-        new MutationObserver(() => {
-          if (document.querySelector('section.image progress')) window.sawProgress = true;
-        }).observe(document.getElementById('results'), { subtree: true, childList: true });
-      });
-      await pick(opened.page, [large]);
-      assert.ok(await opened.page.evaluate(() => window.sawProgress), 'no progress was shown while the image was read');
+      const larges = process.env.D88CUT_LARGE_IMAGE
+        ? [resolve(process.env.D88CUT_LARGE_IMAGE)]
+        : [image('large-b'), image('large-b-500')];
+      for (const large of larges) {
+        await pick(opened.page, [large]);
+        const shown = await checkImage(opened.page, large);
+        t.diagnostic(`${basename(large)}: pick to result ${shown.ms} ms`);
+      }
       const gap = await opened.page.evaluate(() => {
         clearInterval(window.ticker);
         return window.longestGap;
       });
-      const shown = await readSection(opened.page, basename(large));
-      t.diagnostic(`${basename(large)}: pick to result ${shown.ms} ms, longest gap between 10 ms ticks ${Math.round(gap)} ms`);
-      assert.equal(shown.state, 'done');
-      const cut = nativeCut(large);
-      assert.equal(shown.messages, cut.merged, 'the messages differ from the command');
+      t.diagnostic(`longest gap between 10 ms ticks ${Math.round(gap)} ms`);
       assert.ok(gap < 250, `the page's thread stalled for ${Math.round(gap)} ms`);
     } finally {
       await opened.context.close();
@@ -826,14 +820,10 @@ describe("the page's robustness", () => {
       await pick(page, paths);
       const log = await page.evaluate(() => window.workerLog);
       assert.deepEqual(log, ['job 0', 'answer 0', 'job 1', 'answer 1', 'job 2', 'answer 2', 'job 3', 'answer 3']);
-      // The 100 MiB image was read in slices, each told as it came, then
-      // the tool ran.
+      // The 100 MiB image was not read whole before the tool ran: the
+      // tool read what it needed of it from the file.
       const told = (await page.evaluate(() => window.workerProgress)).filter((m) => m.id === 2);
-      const reads = told.filter((m) => m.progress).map((m) => m.progress.read);
-      assert.ok(reads.length > 2, `the large image's reading was told ${reads.length} times`);
-      assert.deepEqual(reads, [...reads].sort((a, b) => a - b), 'the reading went backwards');
-      assert.equal(reads.at(-1), statSync(image('large-b')).size);
-      assert.equal(told.at(-1).stage, 'running');
+      assert.deepEqual(told, [{ id: 2, stage: 'running' }], "what the worker told of the large image's job");
       for (const path of [image('disk-b'), image('disk-c')]) await checkImage(page, path);
       checkRequests(opened, `${origin}/`);
     } finally {
