@@ -1,8 +1,11 @@
 // Fuzzes the whole job: the input is the image given to d88cut, run
 // in-process in a scratch directory. The run must end with status 0 and
 // leave only files of the catalogue, each of its catalogue length; then
-// d88cut --list on the same image must end with status 0 and write nothing.
+// d88cut --list on the same image must end with status 0 and write nothing,
+// and d88cut --extract -C DIR must write only directories and regular files,
+// all under DIR.
 #include <dirent.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +55,22 @@ void checkAndClearOutput() {
   closedir(dir);
 }
 
+// Removes the tree --extract made under `root`, checking that it holds
+// only directories and regular files.
+void checkAndClearExtracted(const char* root) {
+  struct stat top {};
+  if (lstat(root, &top) != 0) return;  // nothing was written
+  CHECK(nftw(
+            root,
+            [](const char* path, const struct stat* info, int type, FTW* /*walk*/) {
+              CHECK(type == FTW_F || type == FTW_DP);
+              CHECK(S_ISREG(info->st_mode) || S_ISDIR(info->st_mode));
+              CHECK(remove(path) == 0);
+              return 0;
+            },
+            16, FTW_DEPTH | FTW_PHYS) == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -77,6 +96,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // refuses too.
   const int listed = runD88cut(3, listArgv);
   CHECK(listed == 0 || (listed == 1 && cut == 1));
+  checkAndClearOutput();
+  // The files of its file systems go under -C's folder, and nowhere else.
+  char extract[] = "--extract";
+  char option[] = "-C";
+  char into[] = "extracted";
+  char* extractArgv[] = {program, extract, option, into, path.data(), nullptr};
+  const int extracted = runD88cut(5, extractArgv);
+  CHECK(extracted >= 0 && extracted <= 2);
+  checkAndClearExtracted(into);
   checkAndClearOutput();
   return 0;
 }
