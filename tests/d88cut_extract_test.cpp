@@ -219,13 +219,16 @@ TEST(ExtractStems, BaseNamesLessTheirExtensionMadeHostNamesAndUnique) {
   d88::ScratchDir dir;
   const Bytes image = fsb::samples()[0].image;  // n88-2d
   fs::create_directory(dir.path() / "sub");
-  const std::vector<std::pair<std::string, std::string>> cases = {
+  std::vector<std::pair<std::string, std::string>> cases = {
       // GAME~2 is a stem of its own: the clashes step past it.
-      {"Game.d88", "Game"},         {"sub/GAME.D88", "GAME~3"},
-      {"game", "game~4"},           {".d88", "_"},
-      {"a:b*.x.d88", "a%3Ab%2A.x"}, {"con.d88", "%63on"},
-      {"dots..d88", "dots%2E"},     {"GAME~2.d88", "GAME~2"},
+      {"Game.d88", "Game"}, {"sub/GAME.D88", "GAME~3"}, {"game", "game~4"},
+      {".d88", "_"},        {"GAME~2.d88", "GAME~2"},
   };
+#ifndef _WIN32
+  // Image names Windows itself refuses to hold.
+  cases.insert(cases.end(),
+               {{"a:b*.x.d88", "a%3Ab%2A.x"}, {"con.d88", "%63on"}, {"dots..d88", "dots%2E"}});
+#endif
   std::vector<std::string> args = {"--extract", "-C", "out"};
   std::vector<std::string> expected;
   for (const auto& [name, stem] : cases) {
