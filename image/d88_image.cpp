@@ -189,7 +189,7 @@ bool D88Image::selectDisk(int index) {
   }
   const std::int64_t at = in().disks[index].offset;
   unsigned char bytes[kDiskHeaderSize];
-  if (in().source.readDirect(at, bytes, kDiskHeaderSize) != kDiskHeaderSize) {
+  if (in().source.readHeader(at, bytes, kDiskHeaderSize) != kDiskHeaderSize) {
     return false;  // the file has changed since the scan
   }
   const format::DiskHeader header = format::parseDiskHeader(bytes);

@@ -138,14 +138,18 @@ int D88Image::readTrackIds(int track, unsigned char* buffer, int length) {
   }
   // A walk of its own, no further than the entries that fit: a caller that
   // asks for a few IDs never makes a long track be read in full.
+  // The ID (C, H, R, N) is a record header's first four bytes.
+  static_assert(format::kCylinderOffset == 0 && format::kHeadOffset == 1 &&
+                    format::kRecordOffset == 2 && format::kSizeCodeOffset == 3,
+                "the ID is C, H, R, N in a row");
   const long fit = length / 4;
-  TrackIndex& listed = in().listed;
-  listed.build(in().source, trackStart(track), fit < kMaxRecords ? fit : kMaxRecords);
   int written = 0;
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    std::memcpy(buffer + written, listed.records()[i].fields.id, 4);
-    written += 4;
-  }
+  walkTrack(in().source, trackStart(track), fit < kMaxRecords ? fit : kMaxRecords,
+            [&written, buffer](std::int64_t, const unsigned char* header) {
+              std::memcpy(buffer + written, header + format::kCylinderOffset, 4);
+              written += 4;
+              return true;
+            });
   return written;
 }
 

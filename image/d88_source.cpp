@@ -14,6 +14,7 @@ ByteSource::ByteSource() noexcept  // NOLINT(cppcoreguidelines-pro-type-member-i
       cacheStart(0),
       cacheLength(0),
       nextFill(kFirstFill),
+      held(-1),
       pendingError(0),
       limit(kNoLimit),
       cost(0),
@@ -40,6 +41,7 @@ void ByteSource::takeOver(ByteSource& other) {
   cacheStart = other.cacheStart;
   cacheLength = other.cacheLength;
   nextFill = other.nextFill;
+  held = other.held;
   pendingError = other.pendingError;
   limit = other.limit;
   cost = other.cost;
@@ -82,6 +84,7 @@ void ByteSource::close() {
   cacheStart = 0;
   cacheLength = 0;
   nextFill = kFirstFill;
+  held = -1;
   pendingError = 0;
   limit = kNoLimit;
   cost = 0;
@@ -140,6 +143,42 @@ int ByteSource::readDirect(std::int64_t offset, unsigned char* out, int length) 
   return got;
 }
 
+int ByteSource::readHeader(std::int64_t offset, unsigned char* out, int length) {
+  if (length <= 0 || !isOpen() || offset < 0 || offset >= limit) {
+    return 0;
+  }
+  if (unreadable) {
+    fail(ESPIPE);
+    return 0;
+  }
+  if (limit - offset < length) {
+    length = static_cast<int>(limit - offset);
+  }
+  if (offset >= cacheStart && offset + length <= cacheStart + cacheLength) {
+    // Read since the scan already: the last disk's reads ran on into it.
+    std::memcpy(out, cache + (offset - cacheStart), static_cast<std::size_t>(length));
+    return length;
+  }
+  const int want = length > kFirstFill ? (length < kCacheSize ? length : kCacheSize) : kFirstFill;
+  int error = 0;
+  const int got = readFile(offset, cache, want, &error);
+  cacheStart = offset;
+  cacheLength = got;
+  nextFill = want;
+  pendingError = 0;
+  const int delivered = got < length ? got : length;
+  if (error != 0) {
+    if (delivered < length) {
+      fail(error);  // the header itself is cut by the error
+    } else {
+      pendingError = error;  // met where the bytes read end, as a fill's
+    }
+  }
+  cost += got - delivered;
+  std::memcpy(out, cache, static_cast<std::size_t>(delivered));
+  return delivered;
+}
+
 int ByteSource::read(std::int64_t offset, unsigned char* out, int length) {
   if (length <= 0 || !isOpen() || offset < 0 || offset >= limit) {
     return 0;
@@ -173,7 +212,9 @@ int ByteSource::read(std::int64_t offset, unsigned char* out, int length) {
 // Reads the bytes at `offset` into the cache: kFirstFill bytes after a jump,
 // twice as many as the last time (up to the whole cache) when the reads go
 // straight on, so that a look at one track reads little and a walk through a
-// disk few times. False at the end of the file or an error there.
+// disk few times. Reading straight on keeps what the cache holds, or the
+// held bytes where there is no room for all (see kCacheSize). False at the
+// end of the file or an error there.
 bool ByteSource::fill(std::int64_t offset) {
   const std::int64_t cacheEnd = cacheStart + cacheLength;
   if (pendingError != 0 && offset == cacheEnd) {
@@ -187,12 +228,27 @@ bool ByteSource::fill(std::int64_t offset) {
   if (offset != cacheEnd) {
     cost += kSeekCost;
   }
+  int kept = 0;
+  if (straightOn) {
+    // All the cache holds where there is room for it and the fill; else
+    // the held bytes, if they leave room for a fill of kFirstFill at least,
+    // and the fill takes the rest.
+    kept = cacheLength;
+    if (kept > kCacheSize - nextFill) {
+      const std::int64_t heldLength = cacheEnd - held;
+      kept = held > cacheStart && held < cacheEnd && heldLength <= kCacheSize - kFirstFill
+                 ? static_cast<int>(heldLength)
+                 : 0;
+      std::memmove(cache, cache + (cacheLength - kept), static_cast<std::size_t>(kept));
+      nextFill = kCacheSize - kept;
+    }
+  }
   pendingError = 0;
   int error = 0;
-  const int got = readFile(offset, cache, nextFill, &error);
+  const int got = readFile(offset, cache + kept, nextFill, &error);
   cost += got;
-  cacheStart = offset;
-  cacheLength = got;
+  cacheStart = offset - kept;
+  cacheLength = kept + got;
   if (error != 0) {
     // The bytes before the error are the file's: they are read as any
     // other, and the error is met where they end.

@@ -20,10 +20,14 @@ namespace d88image {
 
 class ByteSource {
  public:
-  // The cache holds kFirstFill bytes after a jump (about two tracks: a walk
+  // A fill reads kFirstFill bytes after a jump (about two tracks: a walk
   // goes back to its track's start for every sector, and that start is then
   // still there), doubling up to kCacheSize while the reads go straight on.
-  static constexpr int kCacheSize = 65536;
+  // Reading on keeps what the cache holds where there is room for it, else
+  // the bytes from the held offset (hold()), the fill taking the rest: a
+  // run of sectors that crosses into the next track still finds that
+  // track's records and the last one's.
+  static constexpr int kCacheSize = 131072;
   static constexpr int kFirstFill = 8192;
   static constexpr int kRecordHeaderSize = 16;
   static constexpr std::int64_t kNoLimit = INT64_MAX;
@@ -58,6 +62,9 @@ class ByteSource {
   // Which file is open: false when none is (or the system cannot tell).
   bool identity(FileIdentity* out) const;
 
+  // Reads on from the cache keep the bytes from `offset` on (the start of
+  // the track being walked) when they cannot keep all it holds.
+  void hold(std::int64_t offset) { held = offset; }
   // Reads end at file offset `end` as if the file ended there.
   void setLimit(std::int64_t end) { limit = end; }
   // From now on, `units` more (kNoLimit: no bound). Once the cost reaches the
@@ -75,6 +82,13 @@ class ByteSource {
   // Reads up to `length` bytes at `offset` straight from the file, within the
   // limit but outside the cache and the budget: for the disk headers, a few.
   int readDirect(std::int64_t offset, unsigned char* out, int length);
+  // As readDirect, for the header of the disk about to be read, read again
+  // since the scan (which shows a file changed since): from the cache where
+  // it holds them (it holds only bytes read after the scan), else in one
+  // read of kFirstFill bytes that the cache then holds, so that the disk's
+  // first track, right after its header, is read on from it. Only the bytes
+  // past `length` are charged.
+  int readHeader(std::int64_t offset, unsigned char* out, int length);
   // The kRecordHeaderSize bytes at `offset`, from the cache (valid until the
   // next call); null where the file, the limit or the budget ends inside them.
   // Costs kRecordCost.
@@ -87,6 +101,19 @@ class ByteSource {
       return cache + inCache;
     }
     return recordHeaderFilled(offset);
+  }
+
+  // For a walk through what the cache holds without a call for each
+  // header: the cached bytes from `offset` on (null where it holds none),
+  // *bytes of them up to the limit, and in *headers how many record headers
+  // the budget still pays for; the walk charges those it looks at with
+  // charge(), as recordHeader() would have.
+  const unsigned char* cachedRun(std::int64_t offset, std::int64_t* bytes,
+                                 std::int64_t* headers) const {
+    const std::int64_t end = cacheStart + cacheLength < limit ? cacheStart + cacheLength : limit;
+    *bytes = offset >= cacheStart && offset < end ? end - offset : 0;
+    *headers = cost < budget ? (budget - cost - 1) / kRecordCost + 1 : 0;
+    return *bytes > 0 ? cache + (offset - cacheStart) : nullptr;
   }
 
   // The file's length in bytes; false, and the I/O error set, when the
@@ -117,6 +144,7 @@ class ByteSource {
   std::int64_t cacheStart;
   int cacheLength;
   int nextFill;
+  std::int64_t held;  // see hold()
   int pendingError;
   std::int64_t limit;
   std::int64_t cost;

@@ -54,29 +54,18 @@ bool TrackIndex::grow() {
 bool TrackIndex::build(ByteSource& source, std::int64_t start, long maxRecords) {
   first = start;
   length = 0;
-  whole = true;  // until a header is cut short
   const bool cleanBefore = !source.ioError();
-  for (long i = 0; i < maxRecords; ++i) {
-    const std::int64_t headerAt = i == 0 ? start
-                                         : found[length - 1].headerAt + format::kSectorHeaderSize +
-                                               found[length - 1].fields.dataSize;
-    const unsigned char* header = source.recordHeader(headerAt);
-    if (header == nullptr) {
-      whole = false;
-      break;
-    }
-    if (length == room && !grow()) {
-      source.fail(ENOMEM);
-      whole = false;
-      break;
-    }
-    TrackRecord& record = found[length++];
-    record.headerAt = headerAt;
-    record.fields = format::parseRecordHeader(header);
-    if (i == static_cast<long>(record.fields.count) - 1) {
-      break;
-    }
-  }
+  whole = walkTrack(source, start, maxRecords,
+                    [this, &source](std::int64_t headerAt, const unsigned char* header) {
+                      if (length == room && !grow()) {
+                        source.fail(ENOMEM);
+                        return false;
+                      }
+                      TrackRecord& record = found[length++];
+                      record.headerAt = headerAt;
+                      record.fields = format::parseRecordHeader(header);
+                      return true;
+                    });
   return cleanBefore && !source.ioError();
 }
 

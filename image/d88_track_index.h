@@ -17,6 +17,69 @@
 
 namespace d88image {
 
+// The walk itself, the one every reader of a track's records goes through:
+// calls visit(headerAt, header) with each record's file offset and its
+// kRecordHeaderSize bytes (valid during the call); a visit that returns
+// false (it has no room for the record) ends the walk as a header cut
+// short does. True when the walk ended as the track says or at maxRecords.
+template <typename Visit>
+bool walkTrack(ByteSource& source, std::int64_t start, long maxRecords, Visit&& visit) {
+  source.hold(start);  // the track's records are read again for its sectors
+  std::int64_t headerAt = start;
+  long i = 0;
+  // last: whether the record ends the track; step: from its header to the
+  // next one's.
+  const auto last = [&i](const unsigned char* header) {
+    return i == static_cast<long>(format::le16(header + format::kSectorCountOffset)) - 1;
+  };
+  const auto step = [](const unsigned char* header) {
+    return format::kSectorHeaderSize + std::int64_t{format::le16(header + format::kDataSizeOffset)};
+  };
+  while (i < maxRecords) {
+    // The headers the cache holds, as far as the budget pays for them.
+    std::int64_t bytes = 0;
+    std::int64_t paid = 0;
+    const unsigned char* run = source.cachedRun(headerAt, &bytes, &paid);
+    std::int64_t used = 0;
+    std::int64_t looked = 0;
+    int ended = 0;  // 1: as the track says, -1: a visit had no room
+    while (i < maxRecords && looked < paid && used + format::kSectorHeaderSize <= bytes) {
+      const unsigned char* header = run + used;
+      ++looked;
+      if (!visit(headerAt, header)) {
+        ended = -1;
+        break;
+      }
+      if (last(header)) {
+        ended = 1;
+        break;
+      }
+      headerAt += step(header);
+      used += step(header);
+      ++i;
+    }
+    source.charge(looked * ByteSource::kRecordCost);
+    if (ended != 0) {
+      return ended > 0;
+    }
+    if (i >= maxRecords) {
+      break;
+    }
+    // The next header through the source: it fills the cache for it, or
+    // finds the file, the disk or the budget ending there.
+    const unsigned char* header = source.recordHeader(headerAt);
+    if (header == nullptr || !visit(headerAt, header)) {
+      return false;
+    }
+    if (last(header)) {
+      return true;
+    }
+    headerAt += step(header);
+    ++i;
+  }
+  return true;
+}
+
 struct TrackRecord {
   std::int64_t headerAt;  // file offset of the record's header
   format::RecordHeader fields;

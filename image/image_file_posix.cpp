@@ -12,8 +12,8 @@ static_assert(sizeof(off_t) >= 8, "build with _FILE_OFFSET_BITS=64");
 
 FileHandle openImageFile(const char* path, bool* readable, int* error) {
   // O_NONBLOCK: opening a FIFO returns at once rather than waiting for a
-  // writer. Cleared again for a file that is read, so that reads wait for
-  // the data as they always do.
+  // writer. Cleared again for a device that is read, so that reads wait for
+  // the data as they always do; a regular file's reads never heed it.
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     *error = errno;
@@ -26,8 +26,11 @@ FileHandle openImageFile(const char* path, bool* readable, int* error) {
     return kNoFile;
   }
   *readable = !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) && !S_ISCHR(info.st_mode);
+  if (!*readable || S_ISREG(info.st_mode)) {
+    return fd;
+  }
   const int flags = fcntl(fd, F_GETFL);
-  if (*readable && (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
+  if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     *error = errno;
     ::close(fd);
     return kNoFile;

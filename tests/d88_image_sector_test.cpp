@@ -335,7 +335,7 @@ TEST_F(SectorTest, RecordFieldsComeAsStored) {
 // it is spent every walk and read finds nothing, as at the end of the file,
 // with no I/O error, until the next open.
 TEST_F(SectorTest, AFileWhoseReadsReachTheBudgetReadsNothingMore) {
-  const Disk disk = d88::formattedDisk(4, 16);
+  const Disk disk = d88::formattedDisk(8, 16);
   load(disk);
   unsigned char buffer[4096];
   EXPECT_FALSE(image.budgetReached());
@@ -345,17 +345,23 @@ TEST_F(SectorTest, AFileWhoseReadsReachTheBudgetReadsNothingMore) {
   // reads, and 16 record headers.
   constexpr std::int64_t kTrack =
       ByteSource::kSeekCost + std::int64_t{4} * 16 * 272 + 16 * ByteSource::kRecordCost;
-  image.setCostBudget(2 * kTrack + kTrack / 2);
+  constexpr std::int64_t kBudget = 2 * kTrack + kTrack / 2;
+  image.setCostBudget(kBudget);
   EXPECT_EQ(image.readSectors(0, 0, 0, 1, 1, buffer, 4096), 4096);
   EXPECT_FALSE(image.budgetReached());
   EXPECT_EQ(image.readSectors(1, 0, 1, 1, 1, buffer, 4096), 4096);
+  // Read on from there, a track costs at least its bytes filled once and
+  // copied out, and its 16 record headers: the budget ends within as many
+  // of those as it holds.
+  constexpr std::int64_t kLeast =
+      std::int64_t{16} * 272 + std::int64_t{16} * 256 + 16 * ByteSource::kRecordCost;
   int moreTracks = 0;
-  for (int track = 2; track < 8 && !image.budgetReached(); ++track) {
+  for (int track = 2; track < 16 && !image.budgetReached(); ++track) {
     image.readSectors(track, track / 2, track % 2, 1, 1, buffer, 4096);
     ++moreTracks;
   }
   ASSERT_TRUE(image.budgetReached());
-  EXPECT_LE(moreTracks, 2);
+  EXPECT_LE(moreTracks, kBudget / kLeast - 1);
   EXPECT_EQ(image.readSector(7, 3, 1, 1, 1, buffer, 256), 0);
   EXPECT_EQ(image.readTrackIds(6, buffer, 64), 0);
   D88Image::SectorRecord records[4];

@@ -326,13 +326,16 @@ TEST(Output, NewFilesFollowTheUmaskAndReplacedOnesKeepOnlyTheirPermissionBits) {
 
 // The permission bits of the file already there cannot be given to the
 // new one (fchmod fails, as on a file system that keeps no modes): the file
-// is left as it was, the message says why, and no temporary stays.
+// is left as it was, the message says why, and no temporary stays. Its
+// group write bit is one the umask takes, so fchmod must give it back.
 TEST(Output, PermissionBitsThatCannotBeKeptLeaveTheOldFile) {
   if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
   Workspace s;
   const Bytes old = {'o', 'l', 'd'};
   d88::writeFile((s.work / "MA000").string(), old);
+  ASSERT_EQ(chmod((s.work / "MA000").c_str(), 0664), 0);
   d88::RunOptions options;
+  options.umask = 022;
   options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // no leak check under ptrace
   const d88::RunResult run =
       d88::runProgram(s.work, "strace",

@@ -114,10 +114,15 @@ TEST(ImageReadError, AFifoOrADeviceIsRefusedAtOnceNeverWaitedOn) {
 // Runs the tool under strace with every read of the image (all positioned) from the n-th on
 // failing with EIO.
 d88::RunResult runWithFailingReads(const fs::path& work, const std::string& image, int n) {
+  d88::RunOptions options;
+  // A sanitizer build's leak check cannot run under ptrace and would fail
+  // the run that reaches its end.
+  options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
   return d88::runProgram(
       work, "strace",
       {"-o", "/dev/null", "-P", image, "-e", "trace=pread64", "-e",
-       "inject=pread64:error=EIO:when=" + std::to_string(n) + "+", d88::toolPath(), image});
+       "inject=pread64:error=EIO:when=" + std::to_string(n) + "+", d88::toolPath(), image},
+      options);
 }
 
 TEST(ImageReadError, AFailingDriveIsToldAndNoFileIsPaddedOrReplaced) {
@@ -125,17 +130,30 @@ TEST(ImageReadError, AFailingDriveIsToldAndNoFileIsPaddedOrReplaced) {
   d88::ScratchDir dir;
   const std::string image = dir.put("b.d88", d88::demoDiskB().build());
   const std::string told = d88::imageReadErrorText(image, std::strerror(EIO));
-  // From the scan's second read to well into the cuts. (A file whose very
-  // first read fails cannot be read at all: the open error, as for a
-  // directory.)
-  for (const int n : {2, 3, 4, 8, 12, 20}) {
+  // From the scan's second read to the cut's last, every one: n past the
+  // last read is a run that ends well. (A file whose very first read fails
+  // cannot be read at all: the open error, as for a directory.)
+  int failed = 0;
+  for (int n = 2;; ++n) {
     SCOPED_TRACE("reads fail from the " + std::to_string(n) + "th on");
+    ASSERT_LT(n, 200) << "the cut never ran to its end";
     const fs::path work = dir.path() / ("work" + std::to_string(n));
     fs::create_directory(work);
     // An old file of a catalogue name stays unless a complete new one comes.
     const Bytes old = {'o', 'l', 'd'};
     d88::writeFile((work / "MB009").string(), old);
     const d88::RunResult run = runWithFailingReads(work, image, n);
+    if (run.status == 0) {
+      EXPECT_EQ(run.err.find(told), std::string::npos) << run.err;
+      EXPECT_EQ(d88::firstDifference(d88::expectedBytes(d88::diskBFiles().back()),
+                                     d88::readFile((work / "MB009").string())),
+                "");
+      // The catalogue's reads come after the scan's, the label's and the
+      // first files': several were failed before.
+      EXPECT_GE(failed, 4);
+      break;
+    }
+    ++failed;
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(told), std::string::npos) << run.err;
     // The zero-padding warning is for a damaged disk, never for this.

@@ -227,7 +227,7 @@ TEST(Faults, TheCostBudgetStopsARead) {
   d.file(0x01, "BIG", "", {10, 11, 12}, cut(kData, std::size_t{3} * 4096), 3 * 4096);
   Listed listed(d.disk.build());
   ASSERT_TRUE(listed.recognised);
-  listed.image.setCostBudget(2 * 16384 + 4096);  // a seek or two and some sectors
+  listed.image.setCostBudget(std::int64_t{2} * 4096);  // the bytes of two of its three clusters
   std::uint32_t faults = 0;
   const Bytes got = listed.read("BIG", &faults);
   EXPECT_NE(faults & d88image::kFaultBudget, 0u) << Listed::faultNames(faults);

@@ -60,7 +60,7 @@ JobResult runCaptured(const fs::path& work, const std::vector<std::string>& args
                       const std::function<int(int, char**)>& run) {
 #ifndef _WIN32
   // The one-argument run of the C locale: its texts in Shift_JIS. (The
-  // tool reads the locale once per process.)
+  // tool reads the locale at the start of each run.)
   setenv("LC_ALL", "C", 1);
 #endif
   const ScratchDir capture;

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "console.h"
 #include "d88cut.h"
 #include "messages.h"
 #include "report.h"
@@ -65,7 +66,9 @@ int runInConsoleWindow(int argc, char* argv[], const ConsoleWindow& console) {
   } else {
     status = runD88cut(argc, argv);
   }
-  say(kPressKeyMessage);
+  // Said after the runs, on the streams as the locale has them.
+  Reporter out(localeConsole());
+  out.say(kPressKeyMessage);
   std::fflush(stdout);
   console.waitForKey();
   return status;

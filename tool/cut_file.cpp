@@ -12,34 +12,35 @@ const char* reason(int error) { return std::strerror(error); }
 
 // Writes `length` bytes to the file `name` through a temporary of its own;
 // false when it was not written (told on standard error).
-bool writeOutput(const char* name, const unsigned char* bytes, int length) {
+bool writeOutput(Reporter& out, output::Directory& files, const char* name,
+                 const unsigned char* bytes, int length) {
   output::Existing existing;
   int error = 0;
-  if (!output::inspect(name, &existing, &error)) {
-    tell(kCreateErrorMessage, name, reason(error));
+  if (!files.inspect(name, &existing, &error)) {
+    out.tell(kCreateErrorMessage, name, reason(error));
     return false;
   }
   if (existing.isImage) {
-    tell(kImageIsOutputMessage, name);
+    out.tell(kImageIsOutputMessage, name);
     return false;
   }
   char path[output::kMaxPathLength];
-  const output::Handle handle = output::createTemporary(name, existing, path, &error);
+  const output::Handle handle = files.createTemporary(name, existing, path, &error);
   if (handle == output::kNoHandle) {
-    tell(kCreateErrorMessage, name, reason(error));
+    out.tell(kCreateErrorMessage, name, reason(error));
     return false;
   }
   // The temporary goes before the failure is told: telling it may end the
   // tool (standard error a closed pipe).
   if (!output::writeAll(handle, bytes, length, &error)) {
     output::discard(handle, path);
-    tell(kWriteErrorMessage, name, reason(error));
+    out.tell(kWriteErrorMessage, name, reason(error));
     return false;
   }
   output::FinishStep failed = output::FinishStep::kReplace;
   if (!output::finish(handle, path, name, existing, &error, &failed)) {
     output::discard(output::kNoHandle, path);
-    tellFinishFailure(name, failed, error);
+    tellFinishFailure(out, name, failed, error);
     return false;
   }
   return true;
@@ -47,16 +48,16 @@ bool writeOutput(const char* name, const unsigned char* bytes, int length) {
 
 }  // namespace
 
-void tellFinishFailure(const char* name, output::FinishStep failed, int error) {
+void tellFinishFailure(Reporter& out, const char* name, output::FinishStep failed, int error) {
   switch (failed) {
     case output::FinishStep::kKeepMode:
-      tell(kKeepModeErrorMessage, name, reason(error));
+      out.tell(kKeepModeErrorMessage, name, reason(error));
       break;
     case output::FinishStep::kWriteOut:
-      tell(kWriteErrorMessage, name, reason(error));
+      out.tell(kWriteErrorMessage, name, reason(error));
       break;
     case output::FinishStep::kReplace:
-      tell(kCreateErrorMessage, name, reason(error));
+      out.tell(kCreateErrorMessage, name, reason(error));
       break;
   }
 }
@@ -89,7 +90,7 @@ bool readCut(Workspace& work, const NamedCut& cut, CutBytes* result) {
   return true;
 }
 
-CutOutcome cutFile(Workspace& work, const NamedCut& cut) {
+CutOutcome cutFile(Workspace& work, Reporter& out, output::Directory& files, const NamedCut& cut) {
   CutOutcome outcome;
   CutBytes run;
   if (!readCut(work, cut, &run)) {
@@ -97,18 +98,18 @@ CutOutcome cutFile(Workspace& work, const NamedCut& cut) {
     return outcome;
   }
   if (run.status == CutBytes::Status::kMissing) {
-    tell(kFirstSectorMissingMessage, cut.name);
+    out.tell(kFirstSectorMissingMessage, cut.name);
     return outcome;
   }
   outcome.marked = run.marked.count;
-  say(kCuttingMessage, cut.name);
+  out.say(kCuttingMessage, cut.name);
   if (run.status == CutBytes::Status::kShort) {
-    tell(kShortRunMessage, cut.name, run.fromDisk, cut.length);
+    out.tell(kShortRunMessage, cut.name, run.fromDisk, cut.length);
   }
   if (run.marked.count > 0) {
-    tell(kMarkedSectorsMessage, cut.name, run.marked.count, run.marked.reason);
+    out.tell(kMarkedSectorsMessage, cut.name, run.marked.count, run.marked.reason);
   }
-  if (!writeOutput(cut.name, run.bytes, cut.length)) {
+  if (!writeOutput(out, files, cut.name, run.bytes, cut.length)) {
     outcome.kind = CutOutcome::Kind::kWriteError;
   } else if (run.status == CutBytes::Status::kShort) {
     outcome.kind = CutOutcome::Kind::kShort;

@@ -5,6 +5,7 @@
 #include "catalogue.h"
 #include "marked_sectors.h"
 #include "output_file.h"
+#include "report.h"
 #include "workspace.h"
 
 // What a run gave for a file.
@@ -35,8 +36,8 @@ struct CutOutcome {
   int marked = 0;  // sectors the image marks as bad among those in the file
 };
 
-// Reads `cut` (readCut) and writes it to the file of its name in the
-// current directory, after a "cutting ... NAME" line; a short run, and
+// Reads `cut` (readCut) and writes it to the file of its name in `files`
+// (the current directory), after a "cutting ... NAME" line; a short run, and
 // sectors the image marks as bad (written as the image holds them), are
 // warned of on standard error, and so is a file that fails.
 //
@@ -48,10 +49,10 @@ struct CutOutcome {
 // directory, a file the user may not write, the image itself, or a file
 // that cannot be created, written or renamed is a write error, and no
 // temporary is left behind.
-CutOutcome cutFile(Workspace& work, const NamedCut& cut);
+CutOutcome cutFile(Workspace& work, Reporter& out, output::Directory& files, const NamedCut& cut);
 
 // Tells on standard error why output::finish() failed for the file `name`
 // at step `failed` with the system's `error`.
-void tellFinishFailure(const char* name, output::FinishStep failed, int error);
+void tellFinishFailure(Reporter& out, const char* name, output::FinishStep failed, int error);
 
 #endif  // D88CUT_TOOL_CUT_FILE_H

@@ -39,6 +39,8 @@ unsigned char cutBuffer[kCutBufferSize];
 // What the steps of one cut run share.
 struct CutRun {
   Workspace& work;
+  Reporter& out;
+  output::Directory& files;  // where the files go; knows the image
   const Options& options;
   const char* program = nullptr;  // argv[0]
   const char* path = nullptr;     // the image, as given
@@ -50,12 +52,15 @@ struct CutRun {
 
 // A path or a name as standard error shows it (printable.h): made only
 // when a message needs it.
-std::string shown(const char* path) { return printablePath(path, argumentsAreUtf8()); }
+std::string shown(const Reporter& out, const char* path) {
+  return printablePath(path, out.argumentsAreUtf8());
+}
 
 // Reports a failed read of the image, if there is one, and clears it.
 bool readFailed(CutRun& run) {
   if (!run.work.image.ioError()) return false;
-  tell(kImageReadErrorMessage, shown(run.path).c_str(), run.work.image.ioErrorReason());
+  run.out.tell(kImageReadErrorMessage, shown(run.out, run.path).c_str(),
+               run.work.image.ioErrorReason());
   run.work.image.clearIoError();
   return true;
 }
@@ -67,8 +72,8 @@ bool readFailed(CutRun& run) {
 void hint(const CutRun& run) {
   bool pathEscaped = false;
   bool programEscaped = false;
-  printablePath(run.path, argumentsAreUtf8(), &pathEscaped);
-  printablePath(run.program, argumentsAreUtf8(), &programEscaped);
+  printablePath(run.path, run.out.argumentsAreUtf8(), &pathEscaped);
+  printablePath(run.program, run.out.argumentsAreUtf8(), &programEscaped);
   if (pathEscaped || programEscaped) return;  // the escaped form names another file
   const char* path = run.path;
   const std::string plain =
@@ -76,7 +81,7 @@ void hint(const CutRun& run) {
   std::string program;
   std::string word;
   if (shellWord(run.program, &program) && shellWord(plain.c_str(), &word)) {
-    tell(kListHintMessage, program.c_str(), word.c_str());
+    run.out.tell(kListHintMessage, program.c_str(), word.c_str());
   }
 }
 
@@ -85,7 +90,7 @@ void hint(const CutRun& run) {
 // header, that it is no D88 image at all. True when it said so.
 bool saidNotAnImage(const CutRun& run) {
   if (run.verdict.isImage) return false;
-  tell(kNotD88ImageMessage, shown(run.path).c_str(), run.verdict.reason.c_str());
+  run.out.tell(kNotD88ImageMessage, shown(run.out, run.path).c_str(), run.verdict.reason.c_str());
   return true;
 }
 
@@ -111,9 +116,9 @@ Choice chooseDisk(CutRun& run) {
     if (saidNotAnImage(run)) {
       // No disk N to speak of.
     } else if (image.moreDisks()) {
-      tell(kPastDiskLimitMessage, shown(run.path).c_str(), chosen);
+      run.out.tell(kPastDiskLimitMessage, shown(run.out, run.path).c_str(), chosen);
     } else {
-      tell(kNoSuchDiskMessage, shown(run.path).c_str(), chosen, image.diskCount());
+      run.out.tell(kNoSuchDiskMessage, shown(run.out, run.path).c_str(), chosen, image.diskCount());
     }
     choice.failed = true;
     return choice;
@@ -129,7 +134,7 @@ Choice chooseDisk(CutRun& run) {
       }
       // The header the scan read is no longer there in full: the disks
       // after it are not looked at, and the note counts those that were.
-      tell(kImageChangedMessage, shown(run.path).c_str(), i + 1);
+      run.out.tell(kImageChangedMessage, shown(run.out, run.path).c_str(), i + 1);
       if (chosen > 0) {
         choice.failed = true;
         return choice;
@@ -148,13 +153,15 @@ Choice chooseDisk(CutRun& run) {
       return choice;
     }
     if (chosen > 0) {
-      if (!saidNotAnImage(run)) tell(kNotASetDiskMessage, shown(run.path).c_str(), chosen);
+      if (!saidNotAnImage(run)) {
+        run.out.tell(kNotASetDiskMessage, shown(run.out, run.path).c_str(), chosen);
+      }
       choice.failed = true;
       return choice;
     }
     if (image.budgetReached()) {
       // This disk was not read in full, and no later one is read at all.
-      tell(kReadBoundMessage, shown(run.path).c_str(), i + 1);
+      run.out.tell(kReadBoundMessage, shown(run.out, run.path).c_str(), i + 1);
       choice.failed = true;
       break;
     }
@@ -164,7 +171,7 @@ Choice chooseDisk(CutRun& run) {
     choice.failed = true;
     return choice;
   }
-  tell(kNotFoundMessage, shown(run.path).c_str(), examined);
+  run.out.tell(kNotFoundMessage, shown(run.out, run.path).c_str(), examined);
   hint(run);
   return choice;
 }
@@ -209,7 +216,7 @@ void count(const CutOutcome& outcome, Tally* tally) {
 Tally cutCatalogue(CutRun& run, CatalogueDisk disk) {
   Tally tally;
   forEachCatalogueFile(disk, [&run, &tally](const NamedCut& cut) {
-    const CutOutcome outcome = cutFile(run.work, cut);
+    const CutOutcome outcome = cutFile(run.work, run.out, run.files, cut);
     if (outcome.kind == CutOutcome::Kind::kReadError) readFailed(run);
     count(outcome, &tally);
   });
@@ -217,21 +224,23 @@ Tally cutCatalogue(CutRun& run, CatalogueDisk disk) {
 }
 
 // Says, last, how much of the catalogue was written.
-void summarise(const Tally& tally) {
-  tell(kSummaryMessage, tally.total(), tally.complete + tally.shortRun, tally.complete,
-       tally.shortRun, tally.notCreated, tally.failed, tally.marked);
+void summarise(Reporter& out, const Tally& tally) {
+  out.tell(kSummaryMessage, tally.total(), tally.complete + tally.shortRun, tally.complete,
+           tally.shortRun, tally.notCreated, tally.failed, tally.marked);
 }
 
 // Makes the -C directory, if one is asked for, and enters it.
-bool enterOutputDirectory(const Options& options) {
+bool enterOutputDirectory(Reporter& out, const Options& options) {
   if (options.directory == nullptr) return true;
   int error = 0;
   if (!output::makeDirectory(options.directory, &error)) {
-    tell(kDirectoryCreateErrorMessage, shown(options.directory).c_str(), std::strerror(error));
+    out.tell(kDirectoryCreateErrorMessage, shown(out, options.directory).c_str(),
+             std::strerror(error));
     return false;
   }
   if (!output::enterDirectory(options.directory, &error)) {
-    tell(kDirectoryEnterErrorMessage, shown(options.directory).c_str(), std::strerror(error));
+    out.tell(kDirectoryEnterErrorMessage, shown(out, options.directory).c_str(),
+             std::strerror(error));
     return false;
   }
   return true;
@@ -239,115 +248,134 @@ bool enterOutputDirectory(const Options& options) {
 
 // The status a run ends with, standard output flushed: 1 when anything
 // failed, or standard output or standard error could not be written.
-int status(bool failed) { return failed || failures() != 0 ? 1 : 0; }
+int status(const Reporter& out, bool failed) { return failed || out.failures() != 0 ? 1 : 0; }
 
 // The status of a cut: 1 as above; else 2 when the catalogue was not
 // written whole (a file not created, short or holding marked sectors), so
 // that a script can tell a damaged disk from a sound one; else 0.
-int cutStatus(const Tally& tally) {
-  if (status(tally.failed > 0) != 0) return 1;
+int cutStatus(const Reporter& out, const Tally& tally) {
+  if (status(out, tally.failed > 0) != 0) return 1;
   return tally.whole() ? 0 : 2;
 }
 
-int finish(bool failed) {
-  finishOutput();
-  return status(failed);
+int finish(Reporter& out, bool failed) {
+  out.finishOutput();
+  return status(out, failed);
 }
 
 // The job on one image: returns the exit status.
-int cutImage(Workspace& work, const char* program, const Options& options, bool sayDirectory) {
-  CutRun run{work, options, program, options.images.front(), {}};
+int cutImage(Workspace& work, Reporter& out, const char* program, const Options& options,
+             bool sayDirectory) {
+  output::Directory files;
+  CutRun run{work, out, files, options, program, options.images.front(), {}};
   if (!work.image.open(run.path)) {
     const int reason = errno;
-    tell(kOpenErrorMessage);
-    tell(kOpenReasonMessage, shown(run.path).c_str(), std::strerror(reason));
+    out.tell(kOpenErrorMessage);
+    out.tell(kOpenReasonMessage, shown(out, run.path).c_str(), std::strerror(reason));
     return 1;
   }
   d88image::FileIdentity identity{};
   if (work.image.identity(&identity)) {
-    output::rememberImage(identity);
+    files.rememberImage(identity);
   }
   run.verdict.isImage = true;
   judgeOpenImage(work.image, run.path, &run.verdict);
   const Choice choice = chooseDisk(run);
-  if (choice.disk == SetDisk::kNone) return finish(choice.failed);
+  if (choice.disk == SetDisk::kNone) return finish(out, choice.failed);
   if (choice.disk == SetDisk::kDiskA) {
-    say(kDiskAMessage);
-    return finish(false);
+    out.say(kDiskAMessage);
+    return finish(out, false);
   }
   // The directory is made only now, when there is a catalogue to cut, and
   // before the disk is named: a directory that cannot be used cuts nothing.
-  if (!enterOutputDirectory(options)) return finish(true);
-  say(choice.disk == SetDisk::kDiskB ? kDiskBMessage : kDiskCMessage);
+  if (!enterOutputDirectory(out, options)) return finish(out, true);
+  out.say(choice.disk == SetDisk::kDiskB ? kDiskBMessage : kDiskCMessage);
   if (work.image.diskCount() > 1) {
-    tell(kDiskOfImageMessage, shown(run.path).c_str(), choice.index + 1, work.image.diskCount());
+    out.tell(kDiskOfImageMessage, shown(out, run.path).c_str(), choice.index + 1,
+             work.image.diskCount());
   }
   const Tally tally = cutCatalogue(
       run, choice.disk == SetDisk::kDiskB ? CatalogueDisk::kDiskB : CatalogueDisk::kDiskC);
-  finishOutput();
-  if (!tally.whole()) summarise(tally);
+  out.finishOutput();
+  if (!tally.whole()) summarise(out, tally);
   if (sayDirectory && options.directory != nullptr) {
-    say(kWrittenIntoMessage, shown(options.directory).c_str());
-    finishOutput();
+    out.say(kWrittenIntoMessage, shown(out, options.directory).c_str());
+    out.finishOutput();
   }
-  return cutStatus(tally);
+  return cutStatus(out, tally);
 }
 
 // Memory ran out (an allocation of the reader's or of the tool's): said,
-// and the run ends with status 1 rather than an exception.
+// and the run ends with status 1 rather than an exception. A new-handler
+// takes no argument, so each way the streams can be (console.h) has its
+// own, a Console's fields being the bits of kStreams.
+template <unsigned kStreams>
 [[noreturn]] void outOfMemory() {
   std::set_new_handler(nullptr);  // an allocation in the telling cannot come back here
-  tell(kOutOfMemoryMessage);
+  Console console;
+  console.utf8 = (kStreams & 1U) != 0;
+  console.outIsConsole = (kStreams & 2U) != 0;
+  console.errIsConsole = (kStreams & 4U) != 0;
+  Reporter out(console);
+  out.tell(kOutOfMemoryMessage);
   std::fflush(stdout);
   std::_Exit(1);
+}
+
+// The new-handler for a run whose streams are `console`.
+std::new_handler outOfMemoryHandler(const Console& console) {
+  constexpr std::new_handler kHandlers[] = {outOfMemory<0>, outOfMemory<1>, outOfMemory<2>,
+                                            outOfMemory<3>, outOfMemory<4>, outOfMemory<5>,
+                                            outOfMemory<6>, outOfMemory<7>};
+  return kHandlers[(console.utf8 ? 1U : 0U) | (console.outIsConsole ? 2U : 0U) |
+                   (console.errIsConsole ? 4U : 0U)];
 }
 
 }  // namespace
 
 int runD88cut(int argc, char* argv[], bool sayDirectory) {
-  std::set_new_handler(outOfMemory);
-  Workspace work{image, cutBuffer};
-  setUpConsole(Encoding::kLocale);
-  static bool cleanupInstalled = false;
-  if (!cleanupInstalled) {
-    output::installSignalHandling();
-    cleanupInstalled = true;
-  }
-  resetFailures();
+  // Until the streams are looked at, the texts go out as Shift_JIS bytes.
+  std::set_new_handler(outOfMemoryHandler(Console{}));
+  const Console locale = localeConsole();
+  std::set_new_handler(outOfMemoryHandler(locale));
+  output::installSignalHandling();
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut";
   const Options options = parseOptions(argc, argv);
-  setUpConsole(options.encoding);
+  const Console console = withEncoding(locale, options.encoding);
+  std::set_new_handler(outOfMemoryHandler(console));
+  Reporter out(console);
+  Workspace work{image, cutBuffer};
   int result = 1;
   switch (options.action) {
     case Options::Action::kUsageError:
-      tell(kUsageMessage, shown(program).c_str());
+      out.tell(kUsageMessage, shown(out, program).c_str());
       break;
     case Options::Action::kOptionError:
-      tellOptionError(options, shown(program).c_str());
-      tell(kTryHelpMessage, shown(program).c_str());
+      tellOptionError(out, options, shown(out, program).c_str());
+      out.tell(kTryHelpMessage, shown(out, program).c_str());
       break;
     case Options::Action::kHelp:
-      say(kHelpMessage, shown(program).c_str(), shown(program).c_str(), shown(program).c_str(),
-          documentationName());
-      result = finish(false);
+      out.say(kHelpMessage, shown(out, program).c_str(), shown(out, program).c_str(),
+              shown(out, program).c_str(), documentationName());
+      result = finish(out, false);
       break;
     case Options::Action::kVersion:
-      say(kVersionMessage, kVersion);
-      result = finish(false);
+      out.say(kVersionMessage, kVersion);
+      result = finish(out, false);
       break;
     case Options::Action::kList: {
-      const int listed = listImages(work, options.images, options.format);
-      result = finish(listed != 0);
+      const int listed = listImages(work, out, options.images, options.format);
+      result = finish(out, listed != 0);
       break;
     }
     case Options::Action::kExtract: {
-      const int extracted = extractImages(work, options);
-      finishOutput();
-      result = failures() != 0 ? 1 : extracted;
+      const int extracted = extractImages(work, out, options);
+      out.finishOutput();
+      result = out.failures() != 0 ? 1 : extracted;
       break;
     }
     case Options::Action::kCut:
-      result = cutImage(work, program, options, sayDirectory);
+      result = cutImage(work, out, program, options, sayDirectory);
       break;
   }
   work.image.open(nullptr);

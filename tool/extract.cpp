@@ -7,7 +7,6 @@
 
 #include <d88image/file_system.h>
 
-#include "console.h"
 #include "cut_file.h"
 #include "image_stem.h"
 #include "image_verdict.h"
@@ -37,6 +36,8 @@ constexpr std::uint32_t kUnreadFaults = d88image::kFaultBudget | d88image::kFaul
 // What the images of one run share.
 struct Extraction {
   Workspace& work;
+  Reporter& out;
+  output::Directory& files;  // where the files go; knows the image being read
   const Options& options;
   FileLister lister;  // the file system and the Shift_JIS encoder
   bool failed = false;
@@ -70,7 +71,8 @@ struct WriteSink {
 // A path or text of the run for the user's stream: the stem and the host
 // path (UTF-8) as the stream's encoding takes them.
 std::string shown(const Extraction& run, const std::string& utf8Path) {
-  return printablePath(shownName(run.lister.encoder, utf8Path).c_str(), argumentsAreUtf8());
+  return printablePath(shownName(run.lister.encoder, run.out.argumentsAreUtf8(), utf8Path).c_str(),
+                       run.out.argumentsAreUtf8());
 }
 
 // Makes sure every folder of `folder` below DIR is a directory of its own
@@ -80,8 +82,8 @@ bool holdFolders(Extraction& run, ImageRun& image, const std::string& folder) {
   if (run.options.directory != nullptr && !run.directoryMade) {
     int error = 0;
     if (!output::makeDirectory(run.options.directory, &error)) {
-      tell(kDirectoryCreateErrorMessage,
-           printablePath(run.options.directory, argumentsAreUtf8()).c_str(), std::strerror(error));
+      run.out.tell(kDirectoryCreateErrorMessage,
+           printablePath(run.options.directory, run.out.argumentsAreUtf8()).c_str(), std::strerror(error));
       return false;
     }
     run.directoryMade = true;
@@ -94,9 +96,9 @@ bool holdFolders(Extraction& run, ImageRun& image, const std::string& folder) {
     if (!output::holdDirectory(part.c_str(), &error)) {
       const std::string named = shown(run, part.substr(first));
       if (error == ELOOP) {
-        tell(kFolderIsLinkMessage, named.c_str());
+        run.out.tell(kFolderIsLinkMessage, named.c_str());
       } else {
-        tell(kFolderErrorMessage, named.c_str(), std::strerror(error));
+        run.out.tell(kFolderErrorMessage, named.c_str(), std::strerror(error));
       }
       return false;
     }
@@ -135,28 +137,28 @@ void extractFile(Extraction& run, ImageRun& image, const std::string& folder,
     run.failed = true;
     return;
   }
-  say(kExtractingMessage, named.c_str());
+  run.out.say(kExtractingMessage, named.c_str());
   const auto notWritten = [&run, &image] {
     ++image.notWritten;
     run.failed = true;
   };
   output::Existing existing;
   int error = 0;
-  if (!output::inspect(name.c_str(), &existing, &error)) {
-    tell(kCreateErrorMessage, named.c_str(), std::strerror(error));
+  if (!run.files.inspect(name.c_str(), &existing, &error)) {
+    run.out.tell(kCreateErrorMessage, named.c_str(), std::strerror(error));
     notWritten();
     return;
   }
   if (existing.isImage) {
-    tell(kImageIsOutputMessage, named.c_str());
+    run.out.tell(kImageIsOutputMessage, named.c_str());
     notWritten();
     return;
   }
   char temporary[output::kMaxPathLength];
   WriteSink sink;
-  sink.handle = output::createTemporary(name.c_str(), existing, temporary, &error);
+  sink.handle = run.files.createTemporary(name.c_str(), existing, temporary, &error);
   if (sink.handle == output::kNoHandle) {
-    tell(kCreateErrorMessage, named.c_str(), std::strerror(error));
+    run.out.tell(kCreateErrorMessage, named.c_str(), std::strerror(error));
     notWritten();
     return;
   }
@@ -171,11 +173,11 @@ void extractFile(Extraction& run, ImageRun& image, const std::string& folder,
   if (sink.error != 0 || (faults & kUnreadFaults) != 0) {
     output::discard(sink.handle, temporary);
     if (sink.error != 0) {
-      tell(kWriteErrorMessage, named.c_str(), std::strerror(sink.error));
+      run.out.tell(kWriteErrorMessage, named.c_str(), std::strerror(sink.error));
     } else if ((faults & d88image::kFaultBudget) != 0) {
-      tell(kFileBudgetMessage, named.c_str());
+      run.out.tell(kFileBudgetMessage, named.c_str());
     } else {
-      tell(kImageReadErrorMessage, image.shownPath.c_str(), run.work.image.ioErrorReason());
+      run.out.tell(kImageReadErrorMessage, image.shownPath.c_str(), run.work.image.ioErrorReason());
       run.work.image.clearIoError();
       image.stopped = true;
     }
@@ -185,14 +187,14 @@ void extractFile(Extraction& run, ImageRun& image, const std::string& folder,
   output::FinishStep failed = output::FinishStep::kReplace;
   if (!output::finish(sink.handle, temporary, name.c_str(), existing, &error, &failed)) {
     output::discard(output::kNoHandle, temporary);
-    tellFinishFailure(named.c_str(), failed, error);
+    tellFinishFailure(run.out, named.c_str(), failed, error);
     notWritten();
     return;
   }
   ++image.written;
   const std::string listed = faultList(faults);
   if (!listed.empty()) {
-    tell(kFileFaultsMessage, named.c_str(), listed.c_str());
+    run.out.tell(kFileFaultsMessage, named.c_str(), listed.c_str());
     ++image.withFaults;
   }
   if ((faults & ~kHarmlessFaults) != 0) run.faulted = true;
@@ -209,7 +211,7 @@ void extractDisk(Extraction& run, ImageRun& image, int disk, bool severalDisks) 
     shownFolder += part;
   }
   if (files.systemSectorFault()) {
-    tell(kSystemSectorFaultMessage, image.shownPath.c_str(), disk + 1);
+    run.out.tell(kSystemSectorFaultMessage, image.shownPath.c_str(), disk + 1);
     run.faulted = true;
   }
   for (int i = 0; i < files.entryCount() && !image.stopped; ++i) {
@@ -224,7 +226,7 @@ void extractDisk(Extraction& run, ImageRun& image, int disk, bool severalDisks) 
     char host[kHostPathSize];
     const std::string listed = faultList(e.faults, kHarmlessFaults);
     if (listed.empty() || !files.hostPath(i, host, sizeof host)) continue;
-    tell(kDirectoryFaultsMessage, (shownFolder + "/" + shown(run, host)).c_str(), listed.c_str());
+    run.out.tell(kDirectoryFaultsMessage, (shownFolder + "/" + shown(run, host)).c_str(), listed.c_str());
     run.faulted = true;
   }
 }
@@ -233,7 +235,7 @@ void extractDisk(Extraction& run, ImageRun& image, int disk, bool severalDisks) 
 bool readFailed(Extraction& run, const ImageRun& image) {
   D88Image& reader = run.work.image;
   if (!reader.ioError()) return false;
-  tell(kImageReadErrorMessage, image.shownPath.c_str(), reader.ioErrorReason());
+  run.out.tell(kImageReadErrorMessage, image.shownPath.c_str(), reader.ioErrorReason());
   reader.clearIoError();
   run.failed = true;
   return true;
@@ -244,27 +246,27 @@ void extractOneImage(Extraction& run, const char* path, const std::string& stem)
   D88Image& reader = run.work.image;
   ImageRun image;
   image.path = path;
-  image.shownPath = printablePath(path, argumentsAreUtf8());
+  image.shownPath = printablePath(path, run.out.argumentsAreUtf8());
   image.stem = stem;
   image.root =
       run.options.directory != nullptr ? std::string(run.options.directory) + "/" + stem : stem;
   if (!reader.open(path)) {
     const int reason = errno;
-    tell(kOpenErrorMessage);
-    tell(kOpenReasonMessage, image.shownPath.c_str(), std::strerror(reason));
+    run.out.tell(kOpenErrorMessage);
+    run.out.tell(kOpenReasonMessage, image.shownPath.c_str(), std::strerror(reason));
     run.failed = true;
     return;
   }
   d88image::FileIdentity identity{};
-  if (reader.identity(&identity)) output::rememberImage(identity);
+  if (reader.identity(&identity)) run.files.rememberImage(identity);
   if (readFailed(run, image)) return;
   const int chosen = run.options.disk;
   const int disks = reader.diskCount();
   if (chosen > disks) {
     if (reader.moreDisks()) {
-      tell(kPastDiskLimitMessage, image.shownPath.c_str(), chosen);
+      run.out.tell(kPastDiskLimitMessage, image.shownPath.c_str(), chosen);
     } else {
-      tell(kNoSuchDiskMessage, image.shownPath.c_str(), chosen, disks);
+      run.out.tell(kNoSuchDiskMessage, image.shownPath.c_str(), chosen, disks);
     }
     run.failed = true;
     return;
@@ -275,7 +277,7 @@ void extractOneImage(Extraction& run, const char* path, const std::string& stem)
   int found = 0;
   for (int i = first; i < end && !image.stopped; ++i) {
     if (!reader.selectDisk(i)) {
-      if (!readFailed(run, image)) tell(kImageChangedMessage, image.shownPath.c_str(), i + 1);
+      if (!readFailed(run, image)) run.out.tell(kImageChangedMessage, image.shownPath.c_str(), i + 1);
       run.failed = true;
       break;
     }
@@ -294,20 +296,20 @@ void extractOneImage(Extraction& run, const char* path, const std::string& stem)
     verdict.isImage = true;
     if (judgeOpenImage(reader, path, &verdict) && !verdict.isImage) {
       // No disk header is plausible: the file is no D88 image at all.
-      tell(kNotD88ImageMessage, image.shownPath.c_str(), verdict.reason.c_str());
+      run.out.tell(kNotD88ImageMessage, image.shownPath.c_str(), verdict.reason.c_str());
       run.failed = true;
       return;
     }
-    tell(kNoFileSystemMessage, image.shownPath.c_str());
+    run.out.tell(kNoFileSystemMessage, image.shownPath.c_str());
     for (std::size_t k = 0; k < refusals.size(); ++k) {
-      tell(kDiskRefusalMessage, image.shownPath.c_str(), first + static_cast<int>(k) + 1,
+      run.out.tell(kDiskRefusalMessage, image.shownPath.c_str(), first + static_cast<int>(k) + 1,
            refusals[k].c_str());
     }
     run.failed = true;
     return;
   }
   if (found > 0) {
-    tell(kExtractSummaryMessage, image.shownPath.c_str(), image.written, image.withFaults,
+    run.out.tell(kExtractSummaryMessage, image.shownPath.c_str(), image.written, image.withFaults,
          image.notWritten);
   }
 }
@@ -322,14 +324,15 @@ void extractImage(Extraction& run, const char* path, const std::string& stem) {
 
 }  // namespace
 
-int extractImages(Workspace& work, const Options& options) {
+int extractImages(Workspace& work, Reporter& out, const Options& options) {
   std::vector<std::string> stems;
   stems.reserve(options.images.size());
   for (const char* path : options.images) stems.push_back(imageStem(path));
   makeStemsUnique(stems);
-  Extraction run{work, options, {}, false, false, false};
+  output::Directory files;
+  Extraction run{work, out, files, options, {}, false, false, false};
   for (std::size_t i = 0; i < options.images.size(); ++i) {
-    if (outputFailed()) {
+    if (out.outputFailed()) {
       run.failed = true;
       break;
     }

@@ -7,13 +7,15 @@
 #define D88CUT_TOOL_EXTRACT_H
 
 #include "options.h"
+#include "report.h"
 #include "workspace.h"
 
 // Extracts the images of `options` in turn, an image that fails not
 // stopping the others. Returns the exit status: 1 when anything failed (an
 // image that cannot be read, has no file system on any disk looked at, a
 // file not written, a folder on the way that is a link), else 2 when a file
-// written or a disk's FAT or directory has a fault, else 0.
-int extractImages(Workspace& work, const Options& options);
+// written or a disk's FAT or directory has a fault, else 0. Its files go
+// through a Directory of its own, which knows the image being read.
+int extractImages(Workspace& work, Reporter& out, const Options& options);
 
 #endif  // D88CUT_TOOL_EXTRACT_H

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "console.h"
 #include "crc32.h"
 
 using d88image::FileEntry;
@@ -91,8 +90,8 @@ std::string faultList(std::uint32_t faults, std::uint32_t except) {
   return text;
 }
 
-std::string shownName(const ShiftJisEncoder& encoder, const std::string& name) {
-  return argumentsAreUtf8() ? name : encoder.encode(name);
+std::string shownName(const ShiftJisEncoder& encoder, bool utf8, const std::string& name) {
+  return utf8 ? name : encoder.encode(name);
 }
 
 bool readFiles(D88Image& image, FileSystem& files, ListedFiles* listed) {
@@ -154,7 +153,7 @@ bool readFiles(D88Image& image, FileSystem& files, ListedFiles* listed) {
   return true;
 }
 
-void filesLines(const ListedFiles& files, const ShiftJisEncoder& encoder,
+void filesLines(const ListedFiles& files, const ShiftJisEncoder& encoder, bool utf8,
                 std::vector<std::string>& lines) {
   if (!files.found) {
     std::string refusals;
@@ -173,7 +172,7 @@ void filesLines(const ListedFiles& files, const ShiftJisEncoder& encoder,
   lines.push_back("  files: " + files.fileSystem + " (" + files.variant + text);
   for (const std::string& note : files.notes) lines.push_back("    note: " + note);
   for (const ListedEntry& e : files.entries) {
-    const std::string shown = shownName(encoder, e.path);
+    const std::string shown = shownName(encoder, utf8, e.path);
     if (e.deleted) {
       lines.push_back("    deleted \"" + shown + "\"");
       continue;

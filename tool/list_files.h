@@ -73,8 +73,9 @@ struct FileLister {
 // False when the image could not be read (its error is then left set).
 bool readFiles(D88Image& image, d88image::FileSystem& files, ListedFiles* listed);
 
-// Appends the text listing's `files:` block to `lines`.
-void filesLines(const ListedFiles& files, const ShiftJisEncoder& encoder,
+// Appends the text listing's `files:` block to `lines`, the names in UTF-8
+// where `utf8`, else in code page 932.
+void filesLines(const ListedFiles& files, const ShiftJisEncoder& encoder, bool utf8,
                 std::vector<std::string>& lines);
 
 // The short word of attribute bit `attribute` ("W", "R", "H" ...); "" for none.
@@ -84,7 +85,7 @@ const char* attributeWord(std::uint32_t attribute);
 std::string faultList(std::uint32_t faults, std::uint32_t except = 0);
 
 // A display name or host path of the file systems (UTF-8) as the user's
-// streams take it: as it is for UTF-8 output, else in code page 932.
-std::string shownName(const ShiftJisEncoder& encoder, const std::string& name);
+// streams take it: as it is where `utf8`, else in code page 932.
+std::string shownName(const ShiftJisEncoder& encoder, bool utf8, const std::string& name);
 
 #endif  // D88CUT_TOOL_LIST_FILES_H

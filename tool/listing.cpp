@@ -5,14 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "catalogue.h"
-#include "console.h"
 #include "crc32.h"
 #include "cut_file.h"
 #include "formatted.h"
@@ -53,7 +51,10 @@ constexpr int kListedRecords = 1024;
 // track of kListedRecords records or more counts among the others.
 std::string describeTracks(D88Image& image, int present) {
   unsigned char ids[4 * kListedRecords];
-  std::map<std::pair<int, int>, int> shapes;  // (records, sector size) -> tracks
+  // (records, sector size) -> tracks, for the few shapes a disk has; the
+  // last one found is looked at first, as the next track mostly has it.
+  std::vector<std::pair<std::pair<int, int>, int>> shapes;
+  std::size_t last = 0;
   for (int track = 0; track < D88Image::kTrackCount; ++track) {
     if (!image.hasTrack(track)) continue;
     const int records = image.readTrackIds(track, ids, static_cast<int>(sizeof ids)) / 4;
@@ -64,12 +65,21 @@ std::string describeTracks(D88Image& image, int present) {
         if (ids[4 * i + 3] != ids[3]) size = -1;
       }
     }
-    ++shapes[{records, size}];
+    const std::pair<int, int> shape{records, size};
+    if (last >= shapes.size() || shapes[last].first != shape) {
+      last = 0;
+      while (last < shapes.size() && shapes[last].first != shape) ++last;
+      if (last == shapes.size()) shapes.push_back({shape, 0});
+    }
+    ++shapes[last].second;
   }
+  // The shape of most tracks; of shapes as common, the least (fewest
+  // records, then the smallest sectors).
   std::pair<int, int> common{0, -1};
   int most = 0;
   for (const auto& [shape, tracks] : shapes) {
-    if (shape.first > 0 && shape.second >= 0 && tracks > most) {
+    if (shape.first > 0 && shape.second >= 0 &&
+        (tracks > most || (tracks == most && shape < common))) {
       common = shape;
       most = tracks;
     }
@@ -189,19 +199,19 @@ void keepError(ListedImage& listed, std::string line) {
 
 // Lists one image; false when it could not be opened or read, or is no D88
 // image.
-bool listImage(Workspace& work, const char* path, ListingOutput& output,
+bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& output,
                d88image::FileSystem& fileSystem, bool keepEntries) {
   D88Image& image = work.image;
   ListedImage listed;
   listed.path = path;
   // Standard error shows the path as the listing does: no file name of a
   // collection drives the terminal.
-  const std::string shownPath = printablePath(path, argumentsAreUtf8());
+  const std::string shownPath = printablePath(path, out.argumentsAreUtf8());
   const std::string utf8Path = printablePath(path, true);
   if (!image.open(path)) {
     const int reason = errno;
-    tell(kOpenErrorMessage);
-    tell(kOpenReasonMessage, shownPath.c_str(), std::strerror(reason));
+    out.tell(kOpenErrorMessage);
+    out.tell(kOpenReasonMessage, shownPath.c_str(), std::strerror(reason));
     keepError(listed, textOf(kOpenErrorMessage) + " " +
                           textOf(kOpenReasonMessage, utf8Path.c_str(), std::strerror(reason)));
     output.imageOpened(listed);
@@ -234,7 +244,7 @@ bool listImage(Workspace& work, const char* path, ListingOutput& output,
     if (!image.selectDisk(i)) {
       if (image.ioError()) break;
       // The header the scan read is no longer there in full.
-      tell(kImageChangedMessage, shownPath.c_str(), i + 1);
+      out.tell(kImageChangedMessage, shownPath.c_str(), i + 1);
       keepError(listed, textOf(kImageChangedMessage, utf8Path.c_str(), i + 1));
       changed = true;
       break;
@@ -288,7 +298,7 @@ bool listImage(Workspace& work, const char* path, ListingOutput& output,
   }
   bool failed = changed;
   if (image.ioError()) {
-    tell(kImageReadErrorMessage, shownPath.c_str(), image.ioErrorReason());
+    out.tell(kImageReadErrorMessage, shownPath.c_str(), image.ioErrorReason());
     keepError(listed, textOf(kImageReadErrorMessage, utf8Path.c_str(), image.ioErrorReason()));
     image.clearIoError();
     failed = true;
@@ -299,15 +309,17 @@ bool listImage(Workspace& work, const char* path, ListingOutput& output,
 
 }  // namespace
 
-int listImages(Workspace& work, const std::vector<const char*>& images, ListingFormat format) {
-  const std::unique_ptr<ListingOutput> output = makeListingOutput(format);
+int listImages(Workspace& work, Reporter& out, const std::vector<const char*>& images,
+               ListingFormat format) {
+  const std::unique_ptr<ListingOutput> output = makeListingOutput(out, format);
   d88image::FileSystem fileSystem;  // its tables are made once, at the first disk
   bool allRead = true;
   for (const char* path : images) {
     // Standard output is all a listing makes: once it cannot be written
     // (a closed pipe, as `| head` leaves it), the rest is not read.
-    if (outputFailed()) break;
-    allRead = listImage(work, path, *output, fileSystem, format == ListingFormat::kJson) && allRead;
+    if (out.outputFailed()) break;
+    allRead = listImage(work, out, path, *output, fileSystem, format == ListingFormat::kJson) &&
+              allRead;
   }
   output->finish();
   work.image.open(nullptr);

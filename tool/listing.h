@@ -29,12 +29,14 @@
 #include <vector>
 
 #include "listing_output.h"
+#include "report.h"
 #include "workspace.h"
 
 // Lists every image in turn, as text or as one JSON document; an image
 // that cannot be opened or read, or is no D88 image, is reported and the
 // listing goes on. Returns the exit status: 1 if any could not be read or
 // is no D88 image, else 0.
-int listImages(Workspace& work, const std::vector<const char*>& images, ListingFormat format);
+int listImages(Workspace& work, Reporter& out, const std::vector<const char*>& images,
+               ListingFormat format);
 
 #endif  // D88CUT_TOOL_LISTING_H

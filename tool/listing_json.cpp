@@ -251,7 +251,7 @@ void writeImage(JsonWriter& json, const ListedImage& image) {
 // close at the end, so that a long run shows its progress.
 class JsonListing final : public ListingOutput {
  public:
-  JsonListing() : images(2) {
+  explicit JsonListing(Reporter& out) : out(out), images(2) {
     JsonWriter head;
     head.beginObject();
     head.key("schema").string("d88cut-list");
@@ -259,7 +259,7 @@ class JsonListing final : public ListingOutput {
     head.key("tool_version").string(kVersion);
     std::string text = head.take();
     text += ",\n  \"images\": [";
-    sayBytes(text);
+    out.sayBytes(text);
   }
 
   void imageOpened(const ListedImage& /*image*/) override {}
@@ -267,17 +267,20 @@ class JsonListing final : public ListingOutput {
 
   void imageDone(const ListedImage& image) override {
     writeImage(images, image);
-    sayBytes(images.take());
+    out.sayBytes(images.take());
     any = true;
   }
 
-  void finish() override { sayBytes(any ? "\n  ]\n}\n" : "]\n}\n"); }
+  void finish() override { out.sayBytes(any ? "\n  ]\n}\n" : "]\n}\n"); }
 
  private:
+  Reporter& out;
   JsonWriter images;  // the elements of "images", two levels in
   bool any = false;
 };
 
 }  // namespace
 
-std::unique_ptr<ListingOutput> makeJsonListing() { return std::make_unique<JsonListing>(); }
+std::unique_ptr<ListingOutput> makeJsonListing(Reporter& out) {
+  return std::make_unique<JsonListing>(out);
+}

@@ -7,6 +7,7 @@
 
 #include "listing_output.h"
 
-std::unique_ptr<ListingOutput> makeJsonListing();
+// The JSON listing, written through `out`.
+std::unique_ptr<ListingOutput> makeJsonListing(Reporter& out);
 
 #endif  // D88CUT_TOOL_LISTING_JSON_H

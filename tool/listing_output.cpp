@@ -3,6 +3,6 @@
 #include "listing_json.h"
 #include "listing_text.h"
 
-std::unique_ptr<ListingOutput> makeListingOutput(ListingFormat format) {
-  return format == ListingFormat::kJson ? makeJsonListing() : makeTextListing();
+std::unique_ptr<ListingOutput> makeListingOutput(Reporter& out, ListingFormat format) {
+  return format == ListingFormat::kJson ? makeJsonListing(out) : makeTextListing(out);
 }

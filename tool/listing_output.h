@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "listing_model.h"
+#include "report.h"
 
 class ListingOutput {
  public:
@@ -30,7 +31,8 @@ class ListingOutput {
 
 enum class ListingFormat { kText, kJson };
 
-// The output for `format`; the JSON one writes the document's opening now.
-std::unique_ptr<ListingOutput> makeListingOutput(ListingFormat format);
+// The output for `format`, writing through `out`; the JSON one writes the
+// document's opening now.
+std::unique_ptr<ListingOutput> makeListingOutput(Reporter& out, ListingFormat format);
 
 #endif  // D88CUT_TOOL_LISTING_OUTPUT_H

@@ -7,6 +7,7 @@
 
 #include "listing_output.h"
 
-std::unique_ptr<ListingOutput> makeTextListing();
+// The text listing, written through `out`.
+std::unique_ptr<ListingOutput> makeTextListing(Reporter& out);
 
 #endif  // D88CUT_TOOL_LISTING_TEXT_H

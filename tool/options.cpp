@@ -264,14 +264,14 @@ Options parseOptions(int argc, char* argv[]) {
   return options;
 }
 
-void tellOptionError(const Options& options, const char* program) {
+void tellOptionError(Reporter& out, const Options& options, const char* program) {
   // The option's argument is the user's bytes: shown escaped, as a path is.
-  const std::string argument = printablePath(options.errorArgument.c_str(), argumentsAreUtf8());
+  const std::string argument = printablePath(options.errorArgument.c_str(), out.argumentsAreUtf8());
   if (options.errorOnOption != nullptr) {
-    tell(*options.errorOnOption, program, argument.c_str(), options.errorOption.c_str());
+    out.tell(*options.errorOnOption, program, argument.c_str(), options.errorOption.c_str());
   } else if (options.errorOnArgument != nullptr) {
-    tell(*options.errorOnArgument, program, argument.c_str());
+    out.tell(*options.errorOnArgument, program, argument.c_str());
   } else if (options.error != nullptr) {
-    tell(*options.error, program);
+    out.tell(*options.error, program);
   }
 }

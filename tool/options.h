@@ -12,6 +12,7 @@
 
 #include "console.h"
 #include "listing_output.h"
+#include "report.h"
 #include "text.h"
 
 struct Options {
@@ -35,7 +36,7 @@ struct Options {
 };
 
 // Writes the reason of a kOptionError to standard error, with `program`.
-void tellOptionError(const Options& options, const char* program);
+void tellOptionError(Reporter& out, const Options& options, const char* program);
 
 // Reads argv[1..argc-1] (and may reorder them, as getopt_long does), the
 // images' wildcards expanded where the system leaves that to the tool. The

@@ -5,69 +5,81 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console.h"
 #include "formatted.h"
 #include "messages.h"
 
-namespace {
-
-int failureCount = 0;
-// The first error met writing standard output, 0 if none.
-int outputErrno = 0;
-// Whether a write to standard error failed (a closed pipe, a full disk):
-// nothing can tell it, but the run must not end as if all were said.
-bool errorStreamFailed = false;
+Reporter::Reporter(Console console) : console(console) {
+  std::clearerr(stdout);
+  std::clearerr(stderr);
+}
 
 // Keeps the reason of the first failed write to standard output.
-void noteOutputError() {
+void Reporter::noteOutputError() {
   if (outputErrno == 0) {
     outputErrno = errno != 0 ? errno : EIO;
   }
 }
 
-void flushOutput() {
+void Reporter::flushOutput() {
   errno = 0;
   if (std::fflush(stdout) != 0) {
     noteOutputError();
   }
 }
 
-void vtell(const Text& text, std::va_list arguments) {
+void Reporter::vtell(const Text& text, std::va_list arguments) {
   flushOutput();
-  if (!writeText(stderr, text, arguments)) {
+  if (!writeText(console, stderr, text, arguments)) {
     errorStreamFailed = true;
   }
 }
 
-}  // namespace
-
-namespace report_internal {
-
 // The texts are printf formats of the message table.
-void sayText(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
+void Reporter::sayText(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list arguments;
   va_start(arguments, text);
   errno = 0;
-  if (!writeText(stdout, text, arguments)) {
+  if (!writeText(console, stdout, text, arguments)) {
     noteOutputError();
   }
   va_end(arguments);
 }
 
-void tellText(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
+void Reporter::tellText(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list arguments;
   va_start(arguments, text);
   vtell(text, arguments);
   va_end(arguments);
 }
 
-void failText(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
+void Reporter::failText(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list arguments;
   va_start(arguments, text);
   vtell(text, arguments);
   va_end(arguments);
   ++failureCount;
 }
+
+void Reporter::sayBytes(const std::string& bytes) {
+  errno = 0;
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
+    noteOutputError();
+  }
+}
+
+int Reporter::failures() const { return failureCount + (errorStreamFailed ? 1 : 0); }
+
+bool Reporter::outputFailed() const { return outputErrno != 0; }
+
+void Reporter::finishOutput() {
+  flushOutput();
+  if (outputErrno != 0) {
+    tell(kStdoutErrorMessage, std::strerror(outputErrno));
+    ++failureCount;
+  }
+}
+
+namespace report_internal {
 
 std::string utf8Text(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list arguments;
@@ -78,30 +90,3 @@ std::string utf8Text(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
 }
 
 }  // namespace report_internal
-
-void sayBytes(const std::string& bytes) {
-  errno = 0;
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
-    noteOutputError();
-  }
-}
-
-int failures() { return failureCount + (errorStreamFailed ? 1 : 0); }
-
-bool outputFailed() { return outputErrno != 0; }
-
-void resetFailures() {
-  failureCount = 0;
-  outputErrno = 0;
-  errorStreamFailed = false;
-  std::clearerr(stdout);
-  std::clearerr(stderr);
-}
-
-void finishOutput() {
-  flushOutput();
-  if (outputErrno != 0) {
-    tell(kStdoutErrorMessage, std::strerror(outputErrno));
-    ++failureCount;
-  }
-}

@@ -4,17 +4,15 @@
 #ifndef D88CUT_TOOL_REPORT_H
 #define D88CUT_TOOL_REPORT_H
 
+#include <cstdarg>
 #include <string>
 
+#include "console.h"
 #include "text.h"
 
 namespace report_internal {
-// The untyped cores of say, tell and fail: reached only through them, which
-// hold each call to the argument types of its message (by value: va_start
-// takes no reference).
-void sayText(Text text, ...);
-void tellText(Text text, ...);
-void failText(Text text, ...);
+// The untyped core of textOf: reached only through it, which holds each
+// call to the argument types of its message.
 std::string utf8Text(Text text, ...);
 // Args as they stand, but not deduced from a call: the message decides.
 template <typename T>
@@ -23,28 +21,71 @@ struct Argument {
 };
 }  // namespace report_internal
 
-// Writes a message of the table (a printf format, with its arguments) to
-// standard output.
-template <typename... Args>
-void say(const Message<Args...>& message,
-         typename report_internal::Argument<Args>::Type... arguments) {
-  report_internal::sayText(message.text, arguments...);
-}
+// The standard streams of one run: owned by the entry point, handed down
+// by reference. Starting one clears the streams' error flags.
+class Reporter {
+ public:
+  explicit Reporter(Console console);
 
-// Writes a message to standard error, standard output flushed first so
-// that a log of both keeps their order.
-template <typename... Args>
-void tell(const Message<Args...>& message,
-          typename report_internal::Argument<Args>::Type... arguments) {
-  report_internal::tellText(message.text, arguments...);
-}
+  // Writes a message of the table (a printf format, with its arguments) to
+  // standard output.
+  template <typename... Args>
+  void say(const Message<Args...>& message,
+           typename report_internal::Argument<Args>::Type... arguments) {
+    sayText(message.text, arguments...);
+  }
 
-// The same, counted as a failure: the run ends with status 1.
-template <typename... Args>
-void fail(const Message<Args...>& message,
-          typename report_internal::Argument<Args>::Type... arguments) {
-  report_internal::failText(message.text, arguments...);
-}
+  // Writes a message to standard error, standard output flushed first so
+  // that a log of both keeps their order.
+  template <typename... Args>
+  void tell(const Message<Args...>& message,
+            typename report_internal::Argument<Args>::Type... arguments) {
+    tellText(message.text, arguments...);
+  }
+
+  // The same, counted as a failure: the run ends with status 1.
+  template <typename... Args>
+  void fail(const Message<Args...>& message,
+            typename report_internal::Argument<Args>::Type... arguments) {
+    failText(message.text, arguments...);
+  }
+
+  // Writes `bytes` to standard output as they are, whatever its encoding
+  // (the JSON listing, UTF-8 always).
+  void sayBytes(const std::string& bytes);
+
+  // The failures so far; a failed write to standard error counts as one.
+  int failures() const;
+
+  // Whether a write to standard output has failed in this run.
+  bool outputFailed() const;
+
+  // Flushes standard output at the end of a run; a write error there (from
+  // this flush or any before) is reported once and counted as a failure.
+  void finishOutput();
+
+  // Whether the paths and names shown with the texts are to be UTF-8.
+  bool argumentsAreUtf8() const { return ::argumentsAreUtf8(console); }
+
+ private:
+  // The untyped cores of say, tell and fail: reached only through them,
+  // which hold each call to the argument types of its message (by value:
+  // va_start takes no reference).
+  void sayText(Text text, ...);
+  void tellText(Text text, ...);
+  void failText(Text text, ...);
+  void vtell(const Text& text, std::va_list arguments);
+  void flushOutput();
+  void noteOutputError();
+
+  Console console;
+  int failureCount = 0;
+  // The first error met writing standard output, 0 if none.
+  int outputErrno = 0;
+  // Whether a write to standard error failed (a closed pipe, a full disk):
+  // nothing can tell it, but the run must not end as if all were said.
+  bool errorStreamFailed = false;
+};
 
 // The text standard error would get for the message, in UTF-8 whatever
 // its encoding, the arguments as given (for a message the JSON listing
@@ -54,20 +95,5 @@ std::string textOf(const Message<Args...>& message,
                    typename report_internal::Argument<Args>::Type... arguments) {
   return report_internal::utf8Text(message.text, arguments...);
 }
-
-// Writes `bytes` to standard output as they are, whatever its encoding
-// (the JSON listing, UTF-8 always).
-void sayBytes(const std::string& bytes);
-
-// The failures so far; a failed write to standard error counts as one.
-int failures();
-void resetFailures();
-
-// Whether a write to standard output has failed in this run.
-bool outputFailed();
-
-// Flushes standard output at the end of a run; a write error there (from
-// this flush or any before) is reported once and counted as a failure.
-void finishOutput();
 
 #endif  // D88CUT_TOOL_REPORT_H

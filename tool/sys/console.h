@@ -24,17 +24,32 @@
 
 enum class Encoding { kLocale, kUtf8, kShiftJis };
 
-// Decides each standard stream's encoding: the locale's (looked at once per
-// process) or the one asked for.
-void setUpConsole(Encoding encoding);
+// How the texts go out on the standard streams: decided at the start of a
+// run (localeConsole, then withEncoding) and held by the run's reporter.
+struct Console {
+  bool utf8 = false;          // POSIX: both streams; Windows: a redirected stream
+  bool outIsConsole = false;  // Windows: standard output is a console (WriteConsoleW)
+  bool errIsConsole = false;  // Windows: standard error is a console
+};
+
+// The streams as the user's locale (POSIX, looked at now) or the streams
+// themselves (Windows) want them.
+Console localeConsole();
+
+// `locale` with --encoding's choice in place of the locale's (kLocale
+// keeps it).
+inline Console withEncoding(Console locale, Encoding encoding) {
+  if (encoding != Encoding::kLocale) locale.utf8 = encoding == Encoding::kUtf8;
+  return locale;
+}
 
 // Whether the arguments written with the tool's texts (paths, names) are to
 // be UTF-8, on both streams; else they go out as their own bytes, read as
 // Shift_JIS.
-bool argumentsAreUtf8();
+bool argumentsAreUtf8(const Console& console);
 
 // Writes `text`, a printf format, with `arguments` to stdout or stderr;
 // false when the stream reports a write error.
-bool writeText(std::FILE* stream, const Text& text, std::va_list arguments);
+bool writeText(const Console& console, std::FILE* stream, const Text& text, std::va_list arguments);
 
 #endif  // D88CUT_TOOL_CONSOLE_H

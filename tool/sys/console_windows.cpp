@@ -18,10 +18,6 @@ namespace {
 
 constexpr UINT kShiftJisCodePage = 932;
 
-bool consoleOut = false;
-bool consoleErr = false;
-bool redirectedUtf8 = false;
-
 bool isConsole(std::FILE* stream) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   DWORD mode = 0;
@@ -30,24 +26,28 @@ bool isConsole(std::FILE* stream) {
 
 }  // namespace
 
-void setUpConsole(Encoding encoding) {
-  consoleOut = isConsole(stdout);
-  consoleErr = isConsole(stderr);
-  redirectedUtf8 = encoding == Encoding::kUtf8;
+// The locale plays no part: a console takes UTF-16, a redirected stream
+// Shift_JIS unless --encoding asks for UTF-8.
+Console localeConsole() {
+  Console console;
+  console.outIsConsole = isConsole(stdout);
+  console.errIsConsole = isConsole(stderr);
+  return console;
 }
 
 // The tool holds every text and path in UTF-8 here; the streams convert.
-bool argumentsAreUtf8() { return true; }
+bool argumentsAreUtf8(const Console& /*console*/) { return true; }
 
-bool writeText(std::FILE* stream, const Text& text, std::va_list arguments) {
+bool writeText(const Console& console, std::FILE* stream, const Text& text,
+               std::va_list arguments) {
   // The arguments are UTF-8, so the text is made in UTF-8 and converted.
   const std::string utf8 = formatted(text.utf8, arguments);
-  const bool console = stream == stderr ? consoleErr : consoleOut;
-  if (!console && redirectedUtf8) {
+  const bool toConsole = stream == stderr ? console.errIsConsole : console.outIsConsole;
+  if (!toConsole && console.utf8) {
     return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
   }
   const std::wstring utf16 = widen(utf8);
-  if (console) {
+  if (toConsole) {
     std::fflush(stream);
     std::wstring lines;
     for (const wchar_t c : utf16) {

@@ -50,18 +50,14 @@ struct FileTime {
 // finish()); false with *error set.
 bool setModifiedTime(Handle handle, const FileTime& time, int* error);
 
-// Remembers which file the open image is, so that no output replaces it:
-// taken from the open file itself, not from its path, which may name
-// another file by now.
-void rememberImage(const d88image::FileIdentity& image);
-
 // Makes SIGINT, SIGTERM and SIGHUP (Ctrl-C, Ctrl-Break and closing the
 // console on Windows) remove the temporary file being written before the
 // tool ends as the signal would end it; a signal ignored when the tool
 // starts stays ignored. On POSIX, also ignores SIGPIPE and SIGXFSZ for the
 // whole run: a write to a closed pipe or past the file-size limit then
 // fails (EPIPE, EFBIG) and is reported like any other failed write, and
-// the other files are still cut. Once per process.
+// the other files are still cut. Called again (a later run in the same
+// process), it changes nothing.
 void installSignalHandling();
 
 // What the final name holds now.
@@ -72,23 +68,54 @@ struct Existing {
   // hidden, system, archive and not-content-indexed attributes on Windows.
   bool keepMode = false;
   unsigned mode = 0;
+  unsigned umask = 0;  // POSIX: the process's umask, with keepMode
 };
 
-// Looks at `name` without following a link. False, with *error set, when
-// it cannot be replaced: a directory (EISDIR), or a file the user may not
-// write (EACCES, decided as an open for writing would be).
-bool inspect(const char* name, Existing* existing, int* error);
+// Where a run writes its files (the current directory): knows the image,
+// so that no output replaces it, and draws the temporaries' names. One per
+// run, owned by the entry point and handed down by reference.
+class Directory {
+ public:
+  // Remembers which file the open image is, so that no output replaces it:
+  // taken from the open file itself, not from its path, which may name
+  // another file by now.
+  void rememberImage(const d88image::FileIdentity& identity);
 
-// Creates a new temporary file in the directory of `name`, exclusively and
-// under a name nobody can predict (retrying on a collision), and writes its
-// path to `path` (kMaxPathLength bytes). Its permission bits are those a
-// new file gets ("wb" and the umask), or private until finish() gives it
-// the old file's. kNoHandle with *error set on failure.
-//
-// The interrupt cleanup always knows exactly whether the temporary exists:
-// the signals are held off from before it is created until that is
-// recorded, and again while finish() renames it and discard() removes it.
-Handle createTemporary(const char* name, const Existing& existing, char* path, int* error);
+  // Looks at `name` without following a link. False, with *error set, when
+  // it cannot be replaced: a directory (EISDIR), or a file the user may not
+  // write (EACCES, decided as an open for writing would be: from its mode
+  // where that is the whole answer, else by the system).
+  bool inspect(const char* name, Existing* existing, int* error);
+
+  // Creates a new temporary file in the directory of `name`, exclusively
+  // and under a name nobody can predict (retrying on a collision), and
+  // writes its path to `path` (kMaxPathLength bytes). Its permission bits
+  // are those a new file gets ("wb" and the umask), or the old file's less
+  // the umask (0600 where those would not let the owner write) until
+  // finish() gives it the old file's. kNoHandle with *error set on failure.
+  //
+  // The interrupt cleanup always knows exactly whether the temporary
+  // exists: a signal that lands while it is being created, while finish()
+  // renames it or discard() removes it is acted on as soon as that call
+  // returns.
+  Handle createTemporary(const char* name, const Existing& existing, char* path, int* error);
+
+ private:
+  // A 64-bit value nobody can predict, for a temporary's name.
+  std::uint64_t nextRandom();
+
+  bool imageKnown = false;
+  d88image::FileIdentity image{};
+  // POSIX: the generator's state, seeded at the first name drawn (Windows
+  // draws each value from the system).
+  bool seeded = false;
+  std::uint64_t randomState = 0;
+  // POSIX: the effective user and the umask, asked at the first existing
+  // file (a write permission and a kept mode depend on them).
+  bool userKnown = false;
+  unsigned user = 0;
+  unsigned umaskBits = 0;
+};
 
 // Writes all `length` bytes; false with *error set.
 bool writeAll(Handle handle, const unsigned char* bytes, int length, int* error);
@@ -100,7 +127,8 @@ enum class FinishStep {
   kReplace,   // the temporary could not be renamed over the name
 };
 
-// Gives the temporary the old file's permission bits where it keeps them,
+// Gives the temporary the old file's permission bits where it keeps them
+// and has not got them yet (fchmod only then),
 // closes it and renames it over `name`. The handle is closed whatever the
 // result. False with *error and *failed set; the temporary is then still
 // there, for discard(kNoHandle, path).

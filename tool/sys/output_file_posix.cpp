@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -20,61 +21,90 @@
 namespace output {
 namespace {
 
-bool imageKnown = false;
-dev_t imageDevice = 0;
-ino_t imageInode = 0;
-
-// The temporary being written, for the signal handler: its path is stored
-// before the file is created, and `active` set once it exists. Both change
-// only while the cleanup signals are held off (HeldSignals), so that the
-// handler never runs between a change of the file and that of the flag.
-char activePath[kMaxPathLength];
-volatile sig_atomic_t active = 0;
-
-// The signals whose handler removes the temporary.
-sigset_t cleanupSignals;
-
-// Holds off the cleanup signals for its lifetime; one that arrives
-// meanwhile is handled when it ends, with the flag telling the truth.
-class HeldSignals {
- public:
-  HeldSignals() { sigprocmask(SIG_BLOCK, &cleanupSignals, &saved); }
-  ~HeldSignals() { sigprocmask(SIG_SETMASK, &saved, nullptr); }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
-  HeldSignals(HeldSignals&&) = delete;
-  HeldSignals& operator=(HeldSignals&&) = delete;
-
- private:
-  sigset_t saved{};
+// The one global outside the entry point: the temporary being written, for
+// the signal handler, which can be handed nothing. Where it stands: a
+// call that creates being written stands, for the signal handler. A
+// call that creates, renames or removes it is a change: whether the file
+// exists is known only once the call returns, so a signal that lands
+// meanwhile is recorded and acted on then (settle()); at any other moment
+// the handler acts at once. No system call is spent on this per file.
+enum TemporaryState : int {
+  kNoTemporary = 0,  // none exists
+  kTemporary = 1,    // `activePath` exists, and is the tool's
+  kChanging = 2,     // a call is creating, renaming or removing it
 };
+char activePath[kMaxPathLength];
+volatile sig_atomic_t temporaryState = kNoTemporary;
+volatile sig_atomic_t pendingSignal = 0;  // a signal that came during a change
 
-// A 64-bit value nobody can predict: a generator (splitmix64) seeded once
-// from the system's entropy, with the clock and process as a fallback.
-std::uint64_t nextRandom() {
-  static std::uint64_t state = [] {
-    std::uint64_t seed = 0;
-    if (getentropy(&seed, sizeof seed) != 0) {
-      seed = static_cast<std::uint64_t>(std::time(nullptr)) ^
-             (static_cast<std::uint64_t>(getpid()) << 32);
-    }
-    return seed;
-  }();
-  state += 0x9E3779B97F4A7C15ULL;
-  std::uint64_t z = state;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
-
-// Async-signal-safe: unlink(2) and raise(3) only.
-extern "C" void removeTemporaryAndDie(int signalNumber) {
-  if (active != 0) {
+// Async-signal-safe (unlink, sigaction, raise): removes the temporary if
+// there is one and ends the tool as `signalNumber` ends it, with its
+// default action. Called from the handler, the signal is delivered as soon
+// as the handler returns; called outside it, at once.
+void endBySignal(int signalNumber) {
+  if (temporaryState == kTemporary) {
+    std::atomic_signal_fence(std::memory_order_acquire);  // the path, as stored before
     unlink(activePath);
   }
-  // The handler was installed with SA_RESETHAND: the signal raised again is
-  // delivered, with its default action, as soon as the handler returns.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(signalNumber, &byDefault, nullptr);
   raise(signalNumber);
+}
+
+extern "C" void onCleanupSignal(int signalNumber) {
+  if (temporaryState == kChanging) {
+    pendingSignal = signalNumber;
+    return;
+  }
+  endBySignal(signalNumber);
+}
+
+// Starts a change of the temporary (its path already in `activePath`).
+void beginChange() { temporaryState = kChanging; }
+
+// Ends a change: records whether the temporary now exists, then acts on a
+// signal that came during it. One that comes after the record finds the
+// state true, so the handler acts on it itself.
+void settle(bool exists) {
+  temporaryState = exists ? kTemporary : kNoTemporary;
+  const int signalNumber = pendingSignal;
+  if (signalNumber != 0) {
+    endBySignal(signalNumber);
+  }
+}
+
+// Whether the effective user may write the regular file `info` describes
+// (false with errno set), as an open for writing would decide. Its mode
+// is the whole answer for root and for an owner whose write bit is set;
+// otherwise groups and access lists count, which only the system tells.
+// (An immutable file passes here, and its rename then fails as the open
+// would have: EPERM.)
+bool mayWrite(const char* name, const struct stat& info, uid_t user) {
+  if (user == 0 || (info.st_uid == user && (info.st_mode & S_IWUSR) != 0)) {
+    return true;
+  }
+  return faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0;
+}
+
+// The process's umask (reading it means setting it).
+mode_t processUmask() {
+  const mode_t old = umask(0);
+  umask(old);
+  return old;
+}
+
+// The permission bits a temporary is created with: a replacing file's own
+// (the umask may take some), so that it is never more open than the old
+// one, but 0600 where they would not let its owner write (not every file
+// system lets a file be written through the open that made it read-only);
+// a new file's 0666, as "wb" gives.
+mode_t creationMode(const Existing& existing) {
+  if (!existing.keepMode) {
+    return 0666;
+  }
+  const mode_t mode = static_cast<mode_t>(existing.mode);
+  return (mode & S_IWUSR) != 0 ? mode : 0600;
 }
 
 }  // namespace
@@ -148,10 +178,28 @@ bool setModifiedTime(Handle handle, const FileTime& time, int* error) {
   return true;
 }
 
-void rememberImage(const d88image::FileIdentity& image) {
+// A generator (splitmix64) seeded at the first value from the system's
+// entropy, with the clock and process as a fallback.
+std::uint64_t Directory::nextRandom() {
+  if (!seeded) {
+    std::uint64_t seed = 0;
+    if (getentropy(&seed, sizeof seed) != 0) {
+      seed = static_cast<std::uint64_t>(std::time(nullptr)) ^
+             (static_cast<std::uint64_t>(getpid()) << 32);
+    }
+    randomState = seed;
+    seeded = true;
+  }
+  randomState += 0x9E3779B97F4A7C15ULL;
+  std::uint64_t z = randomState;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+void Directory::rememberImage(const d88image::FileIdentity& identity) {
   imageKnown = true;
-  imageDevice = static_cast<dev_t>(image.volume);
-  imageInode = static_cast<ino_t>(image.file);
+  image = identity;
 }
 
 void installSignalHandling() {
@@ -159,24 +207,26 @@ void installSignalHandling() {
   // a failed write the tool reports; it must not end the run.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  sigset_t cleanupSignals;
   sigemptyset(&cleanupSignals);
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     sigaddset(&cleanupSignals, signalNumber);
   }
+  // Asked first, then set: a signal ignored at the start is never handled,
+  // not even for a moment.
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction old {};
     if (sigaction(signalNumber, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) {
       continue;
     }
     struct sigaction action {};
-    action.sa_handler = removeTemporaryAndDie;
-    action.sa_flags = SA_RESETHAND;
+    action.sa_handler = onCleanupSignal;
     action.sa_mask = cleanupSignals;  // one cleanup at a time
     sigaction(signalNumber, &action, nullptr);
   }
 }
 
-bool inspect(const char* name, Existing* existing, int* error) {
+bool Directory::inspect(const char* name, Existing* existing, int* error) {
   *existing = Existing{};
   struct stat info {};
   if (lstat(name, &info) != 0) {
@@ -190,14 +240,20 @@ bool inspect(const char* name, Existing* existing, int* error) {
     *error = EISDIR;
     return false;
   }
-  if (imageKnown && info.st_dev == imageDevice && info.st_ino == imageInode) {
+  if (imageKnown && info.st_dev == static_cast<dev_t>(image.volume) &&
+      info.st_ino == static_cast<ino_t>(image.file)) {
     existing->isImage = true;
     return true;
   }
   // A link (or FIFO, or device) is replaced, never written through, so only
   // a regular file's own permissions matter.
   if (S_ISREG(info.st_mode)) {
-    if (faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) {
+    if (!userKnown) {
+      user = static_cast<unsigned>(geteuid());
+      umaskBits = static_cast<unsigned>(processUmask());  // asked over an existing file only
+      userKnown = true;
+    }
+    if (!mayWrite(name, info, static_cast<uid_t>(user))) {
       *error = errno;
       return false;
     }
@@ -206,14 +262,14 @@ bool inspect(const char* name, Existing* existing, int* error) {
     // (or root's) with the image's bytes in it, as cp and install do.
     existing->keepMode = true;
     existing->mode = static_cast<unsigned>(info.st_mode) & 0777U;
+    existing->umask = umaskBits;
   }
   return true;
 }
 
-Handle createTemporary(const char* name, const Existing& existing, char* path, int* error) {
-  // A file that replaces another stays private until it has that one's
-  // permission bits; a new one gets 0666 less the umask, as "wb" gives.
-  const mode_t mode = existing.keepMode ? 0600 : 0666;
+Handle Directory::createTemporary(const char* name, const Existing& existing, char* path,
+                                  int* error) {
+  const mode_t mode = creationMode(existing);
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     if (!temporaryName(name, nextRandom(), path, kMaxPathLength)) {
       *error = ENAMETOOLONG;
@@ -221,15 +277,12 @@ Handle createTemporary(const char* name, const Existing& existing, char* path, i
     }
     int fd = -1;
     int openError = 0;
-    {
-      const HeldSignals held;
-      std::memcpy(activePath, path, kMaxPathLength);
-      fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-      openError = errno;
-      if (fd >= 0) {
-        active = 1;
-      }
-    }
+    std::memcpy(activePath, path, kMaxPathLength);
+    std::atomic_signal_fence(std::memory_order_release);  // the path before the state
+    beginChange();
+    fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    openError = errno;
+    settle(fd >= 0);
     if (fd >= 0) {
       return fd;
     }
@@ -263,7 +316,12 @@ bool writeAll(Handle handle, const unsigned char* bytes, int length, int* error)
 bool finish(Handle handle, const char* path, const char* name, const Existing& existing, int* error,
             FinishStep* failed) {
   const int fd = static_cast<int>(handle);
-  if (existing.keepMode && fchmod(fd, static_cast<mode_t>(existing.mode)) != 0) {
+  // fchmod only where the bits the file was made with, less the umask, are
+  // not the old file's already.
+  const mode_t mode = static_cast<mode_t>(existing.mode);
+  if (existing.keepMode &&
+      (creationMode(existing) & ~static_cast<mode_t>(existing.umask)) != mode &&
+      fchmod(fd, mode) != 0) {
     *error = errno;
     ::close(fd);
     *failed = FinishStep::kKeepMode;
@@ -274,13 +332,15 @@ bool finish(Handle handle, const char* path, const char* name, const Existing& e
     *failed = FinishStep::kWriteOut;
     return false;
   }
-  const HeldSignals held;
-  if (std::rename(path, name) != 0) {
-    *error = errno;
+  beginChange();
+  const bool renamed = std::rename(path, name) == 0;
+  const int renameError = errno;
+  settle(!renamed);  // renamed, it is the finished file, no temporary
+  if (!renamed) {
+    *error = renameError;
     *failed = FinishStep::kReplace;
     return false;
   }
-  active = 0;
   return true;
 }
 
@@ -288,9 +348,9 @@ void discard(Handle handle, const char* path) {
   if (handle != kNoHandle) {
     ::close(static_cast<int>(handle));
   }
-  const HeldSignals held;
+  beginChange();
   unlink(path);
-  active = 0;
+  settle(false);
 }
 
 }  // namespace output

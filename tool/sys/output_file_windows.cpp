@@ -23,13 +23,11 @@ using d88image::utf16::widen;
 namespace output {
 namespace {
 
-bool imageKnown = false;
-d88image::FileIdentity imageIdentity{};
-
-// The temporary being written, for the control handler, which runs on a
-// thread of its own. The lock is held while the temporary is created,
-// renamed or removed and `active` set to match, so the handler never sees
-// one without the other; the handler takes it and keeps it, so that no
+// The one global outside the entry point: the temporary being written,
+// for the control handler, which runs on a thread of its own and can be
+// handed nothing. The lock is held while the temporary is created, renamed
+// or removed and `active` set to match, so the handler never sees one
+// without the other; the handler takes it and keeps it, so that no
 // temporary is made after it has looked, while the process ends.
 SRWLOCK cleanupLock = SRWLOCK_INIT;
 wchar_t activePath[kMaxPathLength];
@@ -103,7 +101,10 @@ BOOL WINAPI removeTemporary(DWORD event) {
   return FALSE;  // then the default: the process ends
 }
 
-std::uint64_t nextRandom() {
+}  // namespace
+
+// Each value drawn from the system, the counter and process as a fallback.
+std::uint64_t Directory::nextRandom() {
   unsigned int high = 0;
   unsigned int low = 0;
   if (rand_s(&high) != 0 || rand_s(&low) != 0) {
@@ -114,8 +115,6 @@ std::uint64_t nextRandom() {
   }
   return (static_cast<std::uint64_t>(high) << 32) | low;
 }
-
-}  // namespace
 
 bool makeDirectory(const char* path, int* error) {
   if (CreateDirectoryW(widen(path).c_str(), nullptr) != 0 ||
@@ -193,14 +192,19 @@ bool setModifiedTime(Handle handle, const FileTime& time, int* error) {
   return true;
 }
 
-void rememberImage(const d88image::FileIdentity& image) {
+void Directory::rememberImage(const d88image::FileIdentity& identity) {
   imageKnown = true;
-  imageIdentity = image;
+  image = identity;
 }
 
-void installSignalHandling() { SetConsoleCtrlHandler(removeTemporary, TRUE); }
+void installSignalHandling() {
+  // Added once: a later run takes it out first, so that a Ctrl-C calls it
+  // once (it keeps the lock it takes).
+  SetConsoleCtrlHandler(removeTemporary, FALSE);
+  SetConsoleCtrlHandler(removeTemporary, TRUE);
+}
 
-bool inspect(const char* name, Existing* existing, int* error) {
+bool Directory::inspect(const char* name, Existing* existing, int* error) {
   *existing = Existing{};
   const std::wstring wide = widen(name);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -217,9 +221,9 @@ bool inspect(const char* name, Existing* existing, int* error) {
     return false;
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (imageKnown && identify(wide, &info) && info.dwVolumeSerialNumber == imageIdentity.volume &&
+  if (imageKnown && identify(wide, &info) && info.dwVolumeSerialNumber == image.volume &&
       ((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow) ==
-          imageIdentity.file) {
+          image.file) {
     existing->isImage = true;
     return true;
   }
@@ -239,7 +243,8 @@ bool inspect(const char* name, Existing* existing, int* error) {
   return true;
 }
 
-Handle createTemporary(const char* name, const Existing& existing, char* path, int* error) {
+Handle Directory::createTemporary(const char* name, const Existing& existing, char* path,
+                                  int* error) {
   const DWORD attributes =
       existing.keepMode && existing.mode != 0 ? existing.mode : FILE_ATTRIBUTE_NORMAL;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {

@@ -1,6 +1,5 @@
 #include "temporary_name.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -18,7 +17,8 @@ bool temporaryName(const char* name, std::uint64_t random, char* path, int size)
   if (size < 0 || total >= static_cast<std::size_t>(size)) {
     return false;
   }
-  std::snprintf(path, static_cast<std::size_t>(size), "%s%s", name, kInfix);
+  std::memcpy(path, name, nameLength + 1);  // its NUL, written over next
+  std::memcpy(path + nameLength, kInfix, sizeof kInfix - 1);
   char* tail = path + nameLength + sizeof kInfix - 1;
   for (int i = 0; i < kRandomLength; ++i) {
     tail[i] = kAlphabet[random & 31U];

@@ -269,7 +269,7 @@ class D88Image {
   // fixed size inside the object, not behind a pointer: no allocation of the
   // reader's own, and the move operations move them into the new object's
   // storage. Nothing in the object points into the object.
-  static constexpr std::size_t kInternalsSize = 81920;
+  static constexpr std::size_t kInternalsSize = 147456;
   alignas(std::max_align_t) unsigned char internalsStorage[kInternalsSize];
   int current;
   int count;
