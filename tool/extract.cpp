@@ -83,7 +83,8 @@ bool holdFolders(Extraction& run, ImageRun& image, const std::string& folder) {
     int error = 0;
     if (!output::makeDirectory(run.options.directory, &error)) {
       run.out.tell(kDirectoryCreateErrorMessage,
-           printablePath(run.options.directory, run.out.argumentsAreUtf8()).c_str(), std::strerror(error));
+                   printablePath(run.options.directory, run.out.argumentsAreUtf8()).c_str(),
+                   std::strerror(error));
       return false;
     }
     run.directoryMade = true;
@@ -226,7 +227,8 @@ void extractDisk(Extraction& run, ImageRun& image, int disk, bool severalDisks) 
     char host[kHostPathSize];
     const std::string listed = faultList(e.faults, kHarmlessFaults);
     if (listed.empty() || !files.hostPath(i, host, sizeof host)) continue;
-    run.out.tell(kDirectoryFaultsMessage, (shownFolder + "/" + shown(run, host)).c_str(), listed.c_str());
+    run.out.tell(kDirectoryFaultsMessage, (shownFolder + "/" + shown(run, host)).c_str(),
+                 listed.c_str());
     run.faulted = true;
   }
 }
@@ -277,7 +279,9 @@ void extractOneImage(Extraction& run, const char* path, const std::string& stem)
   int found = 0;
   for (int i = first; i < end && !image.stopped; ++i) {
     if (!reader.selectDisk(i)) {
-      if (!readFailed(run, image)) run.out.tell(kImageChangedMessage, image.shownPath.c_str(), i + 1);
+      if (!readFailed(run, image)) {
+        run.out.tell(kImageChangedMessage, image.shownPath.c_str(), i + 1);
+      }
       run.failed = true;
       break;
     }
@@ -303,14 +307,14 @@ void extractOneImage(Extraction& run, const char* path, const std::string& stem)
     run.out.tell(kNoFileSystemMessage, image.shownPath.c_str());
     for (std::size_t k = 0; k < refusals.size(); ++k) {
       run.out.tell(kDiskRefusalMessage, image.shownPath.c_str(), first + static_cast<int>(k) + 1,
-           refusals[k].c_str());
+                   refusals[k].c_str());
     }
     run.failed = true;
     return;
   }
   if (found > 0) {
     run.out.tell(kExtractSummaryMessage, image.shownPath.c_str(), image.written, image.withFaults,
-         image.notWritten);
+                 image.notWritten);
   }
 }
 

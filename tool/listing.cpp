@@ -318,8 +318,8 @@ int listImages(Workspace& work, Reporter& out, const std::vector<const char*>& i
     // Standard output is all a listing makes: once it cannot be written
     // (a closed pipe, as `| head` leaves it), the rest is not read.
     if (out.outputFailed()) break;
-    allRead = listImage(work, out, path, *output, fileSystem, format == ListingFormat::kJson) &&
-              allRead;
+    allRead =
+        listImage(work, out, path, *output, fileSystem, format == ListingFormat::kJson) && allRead;
   }
   output->finish();
   work.image.open(nullptr);
