@@ -17,7 +17,9 @@ static_assert(D88Image::kDiskHeaderSize == format::kDiskHeaderSize &&
                   D88Image::kTrackCount == format::kTrackCount &&
                   D88Image::kNameLength == format::kNameLength &&
                   D88Image::kSectorHeaderSize == format::kSectorHeaderSize &&
-                  D88Image::kSectorHeaderSize == ByteSource::kRecordHeaderSize,
+                  D88Image::kSectorHeaderSize == ByteSource::kRecordHeaderSize &&
+                  D88Image::kDiskHeaderSize == ByteSource::kKeptSize &&
+                  D88Image::kMaxDisks == ByteSource::kKeptCount,
               "the public sizes are the format's");
 static_assert(D88Image::kNameOffset == format::kNameOffset &&
                   D88Image::kWriteProtectOffset == format::kWriteProtectOffset &&
@@ -132,6 +134,7 @@ bool D88Image::open(const char* path) {
     info.media = header.media;
     info.writeProtect = header.writeProtect;
     std::memcpy(info.name, header.name, sizeof info.name);
+    source.keep(next, bytes);
     count += 1;
     next += header.size;
     if (header.size < kDiskHeaderSize || next > INT_MAX) {
@@ -154,6 +157,10 @@ bool D88Image::open(const char* path) {
     return false;
   }
   return true;
+}
+
+int D88Image::readBytes(std::int64_t offset, unsigned char* buffer, int length) {
+  return in().source.readBytes(offset, buffer, length);
 }
 
 std::int64_t D88Image::fileSize() {

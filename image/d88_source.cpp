@@ -1,11 +1,13 @@
 #include "d88_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace d88image {
 
-// cache is left as it is: a fill writes it before anything reads it.
+// cache and the kept reads are left as they are: a fill or keep() writes
+// them before anything reads them.
 ByteSource::ByteSource() noexcept  // NOLINT(cppcoreguidelines-pro-type-member-init)
     : file(kNoFile),
       reader(nullptr),
@@ -19,7 +21,8 @@ ByteSource::ByteSource() noexcept  // NOLINT(cppcoreguidelines-pro-type-member-i
       limit(kNoLimit),
       cost(0),
       budget(kNoLimit),
-      errorNumber(0) {}
+      errorNumber(0),
+      keptCount(0) {}
 
 ByteSource::~ByteSource() { close(); }
 
@@ -47,6 +50,10 @@ void ByteSource::takeOver(ByteSource& other) {
   cost = other.cost;
   budget = other.budget;
   errorNumber = other.errorNumber;
+  keptCount = other.keptCount;
+  const auto keptReads = static_cast<std::size_t>(keptCount);
+  std::memcpy(keptOffsets, other.keptOffsets, sizeof keptOffsets[0] * keptReads);
+  std::memcpy(kept, other.kept, sizeof kept[0] * keptReads);
   std::memcpy(cache, other.cache, static_cast<std::size_t>(cacheLength));
   other.file = kNoFile;
   other.reader = nullptr;
@@ -90,6 +97,7 @@ void ByteSource::close() {
   cost = 0;
   budget = kNoLimit;
   errorNumber = 0;
+  keptCount = 0;
 }
 
 bool ByteSource::identity(FileIdentity* out) const {
@@ -154,13 +162,55 @@ int ByteSource::readHeader(std::int64_t offset, unsigned char* out, int length) 
   if (limit - offset < length) {
     length = static_cast<int>(limit - offset);
   }
-  if (offset >= cacheStart && offset + length <= cacheStart + cacheLength) {
-    // Read since the scan already: the last disk's reads ran on into it.
+  // The cache holds only bytes read after the scan (the last disk's reads
+  // may have run on into this header); the kept reads are not looked at.
+  return readCached(offset, out, length);
+}
+
+void ByteSource::keep(std::int64_t offset, const unsigned char* bytes) {
+  if (keptCount < kKeptCount) {
+    keptOffsets[keptCount] = offset;
+    std::memcpy(kept[keptCount], bytes, sizeof kept[0]);
+    keptCount += 1;
+  }
+}
+
+int ByteSource::readBytes(std::int64_t offset, unsigned char* out, int length) {
+  if (length <= 0 || !isOpen() || offset < 0) {
+    return 0;
+  }
+  if (unreadable) {
+    fail(ESPIPE);
+    return 0;
+  }
+  // The scan keeps its reads in file order, each past the one before: the
+  // only one that can hold `offset` is the last that starts at or before it.
+  const std::int64_t* const after = std::upper_bound(keptOffsets, keptOffsets + keptCount, offset);
+  if (after != keptOffsets) {
+    const auto k = after - keptOffsets - 1;
+    const std::int64_t from = offset - keptOffsets[k];
+    if (from <= kKeptSize - length) {
+      std::memcpy(out, kept[k] + from, static_cast<std::size_t>(length));
+      return length;
+    }
+  }
+  return readCached(offset, out, length);
+}
+
+int ByteSource::readCached(std::int64_t offset, unsigned char* out, int length) {
+  if (offset >= cacheStart && offset - cacheStart <= cacheLength - length) {
     std::memcpy(out, cache + (offset - cacheStart), static_cast<std::size_t>(length));
     return length;
   }
-  const int want = length > kFirstFill ? (length < kCacheSize ? length : kCacheSize) : kFirstFill;
   int error = 0;
+  if (length > kCacheSize) {
+    const int got = readFile(offset, out, length, &error);
+    if (error != 0) {
+      fail(error);
+    }
+    return got;
+  }
+  const int want = length > kFirstFill ? length : kFirstFill;
   const int got = readFile(offset, cache, want, &error);
   cacheStart = offset;
   cacheLength = got;
@@ -169,7 +219,7 @@ int ByteSource::readHeader(std::int64_t offset, unsigned char* out, int length) 
   const int delivered = got < length ? got : length;
   if (error != 0) {
     if (delivered < length) {
-      fail(error);  // the header itself is cut by the error
+      fail(error);  // the bytes asked for are cut by the error
     } else {
       pendingError = error;  // met where the bytes read end, as a fill's
     }

@@ -7,7 +7,9 @@
 //   exactly as if the file ended there;
 // - a budget: a bound on what all the reads of one file may cost;
 // - a sticky I/O error (a read that stopped on an error rather than at the
-//   end of the file) with the system's reason.
+//   end of the file) with the system's reason;
+// - the disk headers the scan read, kept (up to kKeptCount of them), so that
+//   a look at them (readBytes) reads nothing again.
 // It has no position: each read names its offset.
 #ifndef D88CUT_IMAGE_D88_SOURCE_H
 #define D88CUT_IMAGE_D88_SOURCE_H
@@ -36,6 +38,10 @@ class ByteSource {
   // header a walk looks at kRecordCost.
   static constexpr std::int64_t kSeekCost = 16384;
   static constexpr std::int64_t kRecordCost = 32;
+  // The scan's reads kept for readBytes: one disk header each, as many as
+  // the scan counts disks.
+  static constexpr int kKeptSize = 0x2B0;
+  static constexpr int kKeptCount = 64;
 
   // A reader of the caller's own making (a file that fails on demand): as
   // readImageFile.
@@ -89,6 +95,15 @@ class ByteSource {
   // first track, right after its header, is read on from it. Only the bytes
   // past `length` are charged.
   int readHeader(std::int64_t offset, unsigned char* out, int length);
+  // Keeps the kKeptSize bytes the scan read at `offset`, past the offset of
+  // the one kept before, for readBytes (nothing once kKeptCount are kept).
+  void keep(std::int64_t offset, const unsigned char* bytes);
+  // Up to `length` bytes of the file at `offset`, whatever the limit and the
+  // budget: from a kept read that holds them all, else as readHeader reads
+  // (the cache, or a fill at `offset` that it then holds; more than
+  // kCacheSize straight into `out`). Only the bytes a fill reads past
+  // `length` are charged, as for readHeader.
+  int readBytes(std::int64_t offset, unsigned char* out, int length);
   // The kRecordHeaderSize bytes at `offset`, from the cache (valid until the
   // next call); null where the file, the limit or the budget ends inside them.
   // Costs kRecordCost.
@@ -132,6 +147,9 @@ class ByteSource {
   // recordHeader where the cache does not hold the header: filled for it.
   const unsigned char* recordHeaderFilled(std::int64_t offset);
   bool fill(std::int64_t offset);
+  // readHeader and readBytes past their checks: `length` bytes at `offset`
+  // from the cache where it holds them all, else read from the file.
+  int readCached(std::int64_t offset, unsigned char* out, int length);
   int readFile(std::int64_t offset, unsigned char* out, int length, int* error);
   void takeOver(ByteSource& other);
 
@@ -150,6 +168,9 @@ class ByteSource {
   std::int64_t cost;
   std::int64_t budget;
   int errorNumber;  // 0: no I/O error
+  int keptCount;
+  std::int64_t keptOffsets[kKeptCount];
+  unsigned char kept[kKeptCount][kKeptSize];
   unsigned char cache[kCacheSize];
 };
 

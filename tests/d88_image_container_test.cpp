@@ -1,10 +1,12 @@
-// The reader's container level: the scan for disks, selection and the
-// header fields.
+// The reader's container level: the scan for disks, selection, the
+// header fields and the file's raw bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include <d88image/d88_image.h>
 
@@ -311,6 +313,81 @@ TEST(Open, AnotherFileLeavesNothingOfTheFirst) {
   // A failed open leaves no stream behind.
   EXPECT_FALSE(image.open((dir.path() / "missing").string().c_str()));
   EXPECT_FALSE(image.selectDisk(0));
+}
+
+// The file's bytes at an offset, whatever disk is selected; within the
+// file only, nothing without one.
+TEST(ReadBytes, GivesTheFilesBytesWithinTheFile) {
+  d88::ScratchDir dir;
+  const Bytes a0 = d88::formattedDisk(1).build();
+  const Bytes file = d88::concat({a0, smallDisk("A1"), Bytes(10, 0xE5)});
+  D88Image image;
+  ASSERT_TRUE(image.open(dir.put("a.d88", file).c_str()));
+  ASSERT_TRUE(image.selectDisk(0));  // its limit is not the call's
+  const auto size = static_cast<std::int64_t>(file.size());
+  struct Case {
+    const char* what;
+    std::int64_t offset;
+    int length;
+    int delivered;
+  };
+  const Case cases[] = {
+      {"the first bytes", 0, 4096, 4096},
+      {"across the two disks", static_cast<std::int64_t>(a0.size()) - 100, 300, 300},
+      {"the second disk's header", static_cast<std::int64_t>(a0.size()), 688, 688},
+      {"the last bytes", size - 10, 10, 10},
+      {"across the end", size - 10, 4096, 10},
+      {"at the end", size, 16, 0},
+      {"past the end", size + 1000, 16, 0},
+      {"a negative offset", -1, 16, 0},
+      {"nothing", 100, 0, 0},
+  };
+  std::vector<unsigned char> buffer(4097, 0x55);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::fill(buffer.begin(), buffer.end(), 0x55);
+    ASSERT_EQ(image.readBytes(c.offset, buffer.data(), c.length), c.delivered);
+    if (c.delivered > 0) {
+      const auto at = static_cast<std::ptrdiff_t>(c.offset);
+      EXPECT_EQ(d88::firstDifference(Bytes(file.begin() + at, file.begin() + at + c.delivered),
+                                     Bytes(buffer.begin(), buffer.begin() + c.delivered)),
+                "");
+    }
+    EXPECT_EQ(buffer[static_cast<std::size_t>(c.delivered)], 0x55);  // nothing past them
+    EXPECT_FALSE(image.ioError());
+  }
+  image.close();
+  EXPECT_EQ(image.readBytes(0, buffer.data(), 16), 0);
+  EXPECT_FALSE(image.ioError());
+  EXPECT_EQ(D88Image().readBytes(0, buffer.data(), 16), 0);
+}
+
+// A disk header comes as the scan read it, even once the file has changed
+// (selectDisk reads it again and tells); other bytes come from the file.
+TEST(ReadBytes, GivesTheDiskHeadersAsTheScanReadThem) {
+  d88::ScratchDir dir;
+  const Bytes first = d88::formattedDisk(40).build();
+  Bytes second = first;
+  second[D88Image::kNameOffset] = 'B';
+  const std::string path = dir.put("two.d88", d88::concat({first, second}));
+  D88Image image;
+  ASSERT_TRUE(image.open(path.c_str()));
+  ASSERT_EQ(image.diskCount(), 2);
+  std::filesystem::resize_file(path, first.size() + 100);
+  D88Image moved(std::move(image));  // the kept headers move with the file
+  unsigned char header[D88Image::kDiskHeaderSize];
+  const auto start = static_cast<std::int64_t>(first.size());
+  ASSERT_EQ(moved.readBytes(start, header, D88Image::kDiskHeaderSize), D88Image::kDiskHeaderSize);
+  EXPECT_EQ(d88::firstDifference(Bytes(second.begin(), second.begin() + D88Image::kDiskHeaderSize),
+                                 Bytes(header, header + D88Image::kDiskHeaderSize)),
+            "");
+  EXPECT_EQ(moved.readBytes(start + 16, header, 16), 16);  // a part of it too
+  EXPECT_EQ(header[0], second[16]);
+  // One byte more than the header is read from the file, which ends sooner.
+  std::vector<unsigned char> more(D88Image::kDiskHeaderSize + 1);
+  EXPECT_EQ(moved.readBytes(start, more.data(), static_cast<int>(more.size())), 100);
+  EXPECT_FALSE(moved.selectDisk(1));
+  EXPECT_FALSE(moved.ioError());
 }
 
 }  // namespace

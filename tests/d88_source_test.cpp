@@ -1,10 +1,12 @@
 // The byte source under the reader: the limit that ends a disk, the sticky
-// I/O error, what its cache saves, and the files it never reads.
+// I/O error, what its cache and its kept headers save, and the files it
+// never reads.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <d88image/d88_image.h>
 
@@ -109,6 +111,7 @@ TEST(Source, ADeviceIsNeverRead) {
   EXPECT_STREQ(source.ioErrorReason(), std::strerror(ESPIPE));
   source.clearIoError();
   EXPECT_EQ(source.read(0, buffer, 16), 0);
+  EXPECT_EQ(source.readBytes(0, buffer, 16), 0);
   EXPECT_EQ(source.recordHeader(0), nullptr);
   std::int64_t size = 0;
   EXPECT_FALSE(source.size(&size));
@@ -177,6 +180,48 @@ TEST(Source, AReadErrorMidWalkIsReportedNotTakenForAShortTrack) {
   EXPECT_FALSE(walk.complete());
   ASSERT_TRUE(source.ioError());
   EXPECT_STREQ(source.ioErrorReason(), std::strerror(EIO));
+}
+
+// readBytes: a kept header and the cache are read from no file; what it
+// fills the cache with serves the next header read; an error cuts what it
+// delivers and stays until cleared, as for every other read.
+TEST(Source, ReadBytesReadsWhatIsHeldOnceAndItsErrorsStay) {
+  FailingFile file;
+  file.bytes = counting(300000);
+  file.failAt = 200100;
+  ByteSource source;
+  source.adopt(&FailingFile::read, &file);
+  const int kept = ByteSource::kKeptSize;
+  source.keep(100000, file.bytes.data() + 100000);
+  std::vector<unsigned char> buffer(ByteSource::kCacheSize + 1);
+  const auto expectAt = [&](std::int64_t at, int length, int reads) {
+    SCOPED_TRACE(at);
+    const int before = file.reads;
+    ASSERT_EQ(source.readBytes(at, buffer.data(), length), length);
+    EXPECT_EQ(differenceAt(file.bytes, at, buffer.data(), length), "");
+    EXPECT_EQ(file.reads - before, reads);
+  };
+  expectAt(100000, kept, 0);  // the kept header
+  expectAt(100000 + 8, kept - 8, 0);
+  expectAt(100000, kept + 1, 1);  // more than it: from the file
+  expectAt(0, 4096, 1);
+  expectAt(1000, 2000, 0);  // within the fill
+  unsigned char header[688];
+  ASSERT_EQ(source.readHeader(0, header, 688), 688);
+  EXPECT_EQ(file.reads, 2);                    // the header was in that fill
+  expectAt(1, ByteSource::kCacheSize + 1, 1);  // larger than the cache: no fill
+  EXPECT_FALSE(source.ioError());
+  // The read that meets the bad spot delivers the bytes before it.
+  EXPECT_EQ(source.readBytes(200000, buffer.data(), 200), 100);
+  EXPECT_EQ(differenceAt(file.bytes, 200000, buffer.data(), 100), "");
+  ASSERT_TRUE(source.ioError());
+  file.failing = false;
+  expectAt(0, 100, 1);
+  EXPECT_TRUE(source.ioError());  // sticky
+  EXPECT_STREQ(source.ioErrorReason(), std::strerror(EIO));
+  source.clearIoError();
+  source.close();
+  EXPECT_EQ(source.readBytes(100000, buffer.data(), 16), 0);  // nothing kept past close
 }
 
 // A moved source reads on from the same file, its cache with it.

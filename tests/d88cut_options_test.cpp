@@ -150,8 +150,8 @@ TEST(Options, HelpAndVersionGoToStandardOutput) {
       const std::string synopsis = "Usage: " + d88::toolPath() + " [OPTION]... IMAGE.d88\n       " +
                                    d88::toolPath() + " --list [OPTION]... IMAGE.d88...\n";
       EXPECT_EQ(r.out.rfind(d88::consoleText(synopsis), 0), 0u) << r.out;
-      for (const char* option : {"--directory=DIR", "-C", "--disk=N", "--encoding=ENC", "--list",
-                                 "--help", "--version", "--"}) {
+      for (const char* option : {"--directory=DIR", "-C", "--disk=N", "--encoding=ENC",
+                                 "--language=LANG", "--list", "--help", "--version", "--"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
       }
       // It ends by naming the documentation the system has.
@@ -200,6 +200,11 @@ TEST(Options, AnOptionErrorGivesItsReasonAndThePointerToHelp) {
       {{"--disk", "-1", image}, "invalid argument '-1' for '--disk'"},
       {{"--disk=2x", image}, "invalid argument '2x' for '--disk'"},
       {{"--disk=99999999999", image}, "invalid argument '99999999999' for '--disk'"},
+      {{"--language=fr", image}, "invalid argument 'fr' for '--language'"},
+      {{"--language=", image}, "invalid argument '' for '--language'"},
+      {{"--language", "english", image}, "invalid argument 'english' for '--language'"},
+      {{"--language"}, "option '--language' requires an argument"},
+      {{"--l", image}, "option '--l' is ambiguous"},
       {{"-C", "out"}, "missing operand"},
       {{"--list"}, "missing operand"},
       {{"-C", "out", image, "second.d88"}, "extra operand 'second.d88'"},

@@ -34,7 +34,8 @@ d88::RunResult run(const fs::path& work, const std::vector<std::string>& args,
 // Standard output and standard error in one encoding, on a terminal or a
 // pipe alike: the locale's codeset (by name where the locale is not
 // installed) or --encoding decides. What a DISK B gives on standard output
-// and a missing image on standard error.
+// and a missing image on standard error (the locales not installed are
+// Japanese ones: the language is the name's too).
 TEST(Encoding, TheLocaleOrTheOptionDecidesForEveryStream) {
   d88::ScratchDir dir;
   const std::string image = dir.put("b.d88", d88::demoDiskB().build());
@@ -57,8 +58,8 @@ TEST(Encoding, TheLocaleOrTheOptionDecidesForEveryStream) {
       {"C.UTF-8", {{"LC_ALL", "C.UTF-8"}}, {}, true},
       {"LANG only", {{"LC_ALL", ""}, {"LANG", "C.UTF-8"}}, {}, true},
       {"LC_CTYPE over LANG", {{"LC_ALL", ""}, {"LANG", "C"}, {"LC_CTYPE", "C.UTF-8"}}, {}, true},
-      {"a UTF-8 locale not installed", {{"LC_ALL", "xx_YY.UTF-8"}}, {}, true},
-      {"one with a modifier", {{"LC_ALL", "xx_YY.UTF-8@latin"}}, {}, true},
+      {"a UTF-8 locale not installed", {{"LC_ALL", "ja_XX.UTF-8"}}, {}, true},
+      {"one with a modifier", {{"LC_ALL", "ja_XX.UTF-8@latin"}}, {}, true},
       {"a Shift_JIS locale not installed", {{"LC_ALL", "ja_JP.SJIS"}}, {}, false},
       {"--encoding=utf-8 in C", {}, {"--encoding=utf-8"}, true},
       {"--encoding=UTF8 in C", {}, {"--encoding=UTF8"}, true},

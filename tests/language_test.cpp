@@ -48,6 +48,11 @@ TEST(Language, FromTheLocaleNamesAndLanguage) {
       {nullptr, nullptr, "en_US.UTF-8", ":ja", ja},
       {nullptr, nullptr, "ja_JP.UTF-8", "", ja},
       {nullptr, nullptr, "ja_JP.UTF-8", ":", ja},
+      {nullptr, nullptr, "POSIX.UTF-8", nullptr, en},
+      {nullptr, nullptr, "ja@x", nullptr, ja},
+      {"C", nullptr, "ja_JP.UTF-8", nullptr, ja},
+      {nullptr, nullptr, "en_US.UTF-8", "jam:ja", en},
+      {nullptr, nullptr, "ja_JP.UTF-8", "C", en},
   };
   for (const Case& c : cases) {
     LanguageEnvironment environment;

@@ -3,7 +3,9 @@
 is valid against docs/list-json.schema.json, its keys come in the schema's
 order, its fields agree with each other, it says what the text listing says
 (the text is made again from the JSON and compared line for line), and it
-is the same UTF-8 bytes whatever the locale or --encoding.
+is the same UTF-8 bytes whatever the locale or --encoding; and it is
+written disk by disk, a file of many disks full of entries listed in the
+memory of one.
 
 Usage: list_json_test.py D88CUT MAKE_DEMO_IMAGE SCHEMA [MAKE_FS_SAMPLES]
 """
@@ -208,6 +210,55 @@ def files_text(files):
     return lines
 
 
+def peak_memory(tool, args):
+    """The standard output and the peak resident memory (KiB) of one run;
+    no figure (None) where the system does not tell it."""
+    try:
+        import resource  # noqa: F401 (POSIX only)
+    except ImportError:
+        return None, None
+    env = dict(os.environ)
+    # A build with AddressSanitizer keeps freed memory aside for a while:
+    # without that, what the tool holds shows.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                  "quarantine_size_mb=0"]))
+    with tempfile.TemporaryFile() as out:
+        child = subprocess.Popen([tool] + args, stdout=out, env=env)
+        _, status, usage = os.wait4(child.pid, 0)
+        child.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        return out.read(), usage.ru_maxrss
+
+
+def check_disk_by_disk(tool, make_fs_samples, work):
+    """Sixteen copies of a Hu-BASIC disk of 8,192 directories in one file:
+    the document says each disk as the lone disk's document says it, and
+    the run holds no more memory than the one-disk run, bar a little (all
+    of the document at once would take over 100 MB more)."""
+    hostile = os.path.join(work, "hostile")
+    os.mkdir(hostile)
+    subprocess.run([make_fs_samples, "--hostile", hostile], check=True)
+    one = os.path.join(hostile, "hu-dirs.d88")
+    many = os.path.join(hostile, "hu-dirs16.d88")
+    with open(one, "rb") as f, open(many, "wb") as out:
+        out.write(f.read() * 16)
+    args = ["--list", "--format=json"]
+    one_out, one_peak = peak_memory(tool, args + [one])
+    many_out, many_peak = peak_memory(tool, args + [many])
+    if one_out is None:
+        return
+    lone = json.loads(one_out)["images"][0]["disks"][0]
+    disks = json.loads(many_out)["images"][0]["disks"]
+    if len(disks) != 16 or len(lone["files"]["entries"]) != 8192:
+        fail("%d disks, %d entries in the lone disk" % (len(disks), len(lone["files"]["entries"])))
+    for disk in disks:
+        if disk["files"] != lone["files"]:
+            fail("disk %d of the copies says other files than the lone disk" % disk["number"])
+    if many_peak > one_peak + 16 * 1024:
+        fail("16 disks listed in %d KiB, one in %d KiB: the document is held, not written"
+             " disk by disk" % (many_peak, one_peak))
+
+
 def run(tool, args, env_changes=None):
     env = dict(os.environ)
     env.update(env_changes or {})
@@ -311,6 +362,8 @@ def main():
             plain = run(tool, ["--list"] + extra + args[2:], env)
             if again.stderr != plain.stderr:
                 fail("standard error differs from the text listing's with %r %r" % (extra, env))
+        if make_fs_samples:
+            check_disk_by_disk(tool, make_fs_samples, work)
     print("ok: %d images" % len(document["images"]))
 
 

@@ -1,7 +1,8 @@
 // The texts the tests expect of the tool, as the Shift_JIS bytes it writes
 // in the C locale (written out here, apart from the tool's own table, so
 // that a changed message fails a test). The one place the tests take them
-// from; utf8Text() gives what a UTF-8 locale gets instead.
+// from; utf8Text() gives what a UTF-8 locale gets instead, and namespace
+// english the English forms (ASCII: the same bytes in either encoding).
 #ifndef D88CUT_TESTS_TOOL_TEXTS_H
 #define D88CUT_TESTS_TOOL_TEXTS_H
 
@@ -310,6 +311,99 @@ inline std::string writtenIntoText(const std::string& dir) {
 inline const std::string kPressKeyText =
     "\x83\x4c\x81\x5b\x82\xf0\x89\x9f\x82\xb7\x82\xc6\x82\xb1\x82\xcc\x83\x45\x83\x42\x83\x93"
     "\x83\x68\x83\x45\x82\xf0\x95\xc2\x82\xb6\x82\xdc\x82\xb7.\n";
+
+// The English forms of the texts above, under the same names.
+namespace english {
+
+inline std::string recognisedText(char letter) {
+  return std::string("DISK ") + letter + " recognised.\n";
+}
+inline std::string shortRunText(const std::string& name, int got, int length) {
+  return name + ": " + std::to_string(got) + " / " + std::to_string(length) +
+         " bytes came from the disk (the rest filled with zeros).\n";
+}
+inline std::string imageReadErrorText(const std::string& image, const std::string& reason) {
+  return image + ": the image could not be read (" + reason + ").\n";
+}
+inline std::string imageIsOutputText(const std::string& name) {
+  return name + ": is the image being read; not replaced.\n";
+}
+inline std::string createErrorText(const std::string& name, const std::string& reason) {
+  return name + ": cannot be created (" + reason + ").\n";
+}
+inline std::string writeErrorText(const std::string& name, const std::string& reason) {
+  return name + ": cannot be written (" + reason + ").\n";
+}
+inline std::string stdoutErrorText(const std::string& reason) {
+  return "Standard output cannot be written (" + reason + ").\n";
+}
+inline std::string notFoundLineText(const std::string& image, int disks) {
+  return image + ": none of DISK A, B, C was found (" + std::to_string(disks) +
+         " disks examined).\n";
+}
+inline std::string hintText(const std::string& word, const std::string& program = "d88cut") {
+  return program + " --list " + word + " shows what each disk holds.\n";
+}
+inline std::string notFoundText(const std::string& image, int disks,
+                                const std::string& program = "d88cut") {
+  return notFoundLineText(image, disks) + hintText(image, program);
+}
+inline std::string readBoundText(const std::string& image, int disk) {
+  return image + ": the reads reached their bound at disk " + std::to_string(disk) +
+         "; it and the disks after it were not examined.\n";
+}
+inline std::string pastDiskLimitText(const std::string& image, int disk) {
+  return image + ": disk " + std::to_string(disk) +
+         " is not read (the file holds more than 64 disk headers; only the first 64 are read).\n";
+}
+inline std::string keepModeErrorText(const std::string& name, const std::string& reason) {
+  return name + ": not replaced: the permission bits of the existing file cannot be kept (" +
+         reason + ").\n";
+}
+inline const std::string kOutOfMemoryText = "Out of memory.\n";
+inline std::string firstSectorMissingText(const std::string& name) {
+  return name + ": not created: its first sector is missing.\n";
+}
+inline std::string openErrorText(const std::string& image, const std::string& reason) {
+  return "The file cannot be opened.\n" + image + ": " + reason + "\n";
+}
+inline std::string directoryCreateErrorText(const std::string& dir, const std::string& reason) {
+  return dir + ": the output directory cannot be made (" + reason + ").\n";
+}
+inline std::string directoryEnterErrorText(const std::string& dir, const std::string& reason) {
+  return dir + ": the output directory cannot be entered (" + reason + ").\n";
+}
+inline std::string summaryText(int complete, int shortRun, int notCreated, int failed,
+                               int marked = 0) {
+  const auto n = [](int count) { return std::to_string(count); };
+  return n(complete + shortRun + notCreated + failed) + " files, " + n(complete + shortRun) +
+         " written (" + n(complete) + " complete, " + n(shortRun) + " short, " + n(notCreated) +
+         " not created, " + n(failed) + " failed; " + n(marked) + " with marked sectors)\n";
+}
+inline std::string notD88Text(const std::string& image, const std::string& reason) {
+  return image + ": not a D88 image (" + reason + ")\n";
+}
+inline std::string diskOfImageText(const std::string& image, int disk, int disks) {
+  return image + ": disk " + std::to_string(disk) + " of " + std::to_string(disks) + "\n";
+}
+inline std::string noSuchDiskText(const std::string& image, int disk, int disks) {
+  return image + ": there is no disk " + std::to_string(disk) + " (the file holds " +
+         std::to_string(disks) + ").\n";
+}
+inline std::string notASetDiskText(const std::string& image, int disk) {
+  return image + ": disk " + std::to_string(disk) + " is none of DISK A, B, C.\n";
+}
+inline std::string markedSectorsText(const std::string& name, int count,
+                                     const std::string& reason) {
+  return name + ": " + std::to_string(count) + " sectors the image records as faulty (" + reason +
+         "); written as the image holds them.\n";
+}
+inline std::string imageChangedText(const std::string& image, int disk) {
+  return image + ": the image file changed while being read (disk " + std::to_string(disk) +
+         "'s header cannot be read).\n";
+}
+
+}  // namespace english
 
 }  // namespace d88
 

@@ -9,6 +9,7 @@
 #include "d88cut.h"
 #include "messages.h"
 #include "report.h"
+#include "user_language.h"
 
 namespace {
 
@@ -66,8 +67,9 @@ int runInConsoleWindow(int argc, char* argv[], const ConsoleWindow& console) {
   } else {
     status = runD88cut(argc, argv);
   }
-  // Said after the runs, on the streams as the locale has them.
-  Reporter out(localeConsole());
+  // Said after the runs, on the streams as the locale has them, in the
+  // user's language (a dropped image comes with no --language).
+  Reporter out(localeConsole(), userLanguage());
   out.say(kPressKeyMessage);
   std::fflush(stdout);
   console.waitForKey();

@@ -25,6 +25,7 @@
 #include "recognition.h"
 #include "report.h"
 #include "shell_word.h"
+#include "user_language.h"
 #include "version.h"
 #include "workspace.h"
 
@@ -45,7 +46,7 @@ struct CutRun {
   const char* program = nullptr;  // argv[0]
   const char* path = nullptr;     // the image, as given
   // Whether the file has a plausible disk header, and if not why (made
-  // once the image is open; a file that cannot be read again counts as
+  // once the image is open; a file whose bytes cannot be read counts as
   // one that has).
   ImageVerdict verdict;
 };
@@ -279,7 +280,7 @@ int cutImage(Workspace& work, Reporter& out, const char* program, const Options&
     files.rememberImage(identity);
   }
   run.verdict.isImage = true;
-  judgeOpenImage(work.image, run.path, &run.verdict);
+  judgeOpenImage(work.image, work.image.fileSize(), &run.verdict);
   const Choice choice = chooseDisk(run);
   if (choice.disk == SetDisk::kNone) return finish(out, choice.failed);
   if (choice.disk == SetDisk::kDiskA) {
@@ -307,8 +308,9 @@ int cutImage(Workspace& work, Reporter& out, const char* program, const Options&
 
 // Memory ran out (an allocation of the reader's or of the tool's): said,
 // and the run ends with status 1 rather than an exception. A new-handler
-// takes no argument, so each way the streams can be (console.h) has its
-// own, a Console's fields being the bits of kStreams.
+// takes no argument, so each way the streams can be (console.h), in each
+// language, has its own, a Console's fields and English being the bits of
+// kStreams.
 template <unsigned kStreams>
 [[noreturn]] void outOfMemory() {
   std::set_new_handler(nullptr);  // an allocation in the telling cannot come back here
@@ -316,19 +318,22 @@ template <unsigned kStreams>
   console.utf8 = (kStreams & 1U) != 0;
   console.outIsConsole = (kStreams & 2U) != 0;
   console.errIsConsole = (kStreams & 4U) != 0;
-  Reporter out(console);
+  Reporter out(console, (kStreams & 8U) != 0 ? Language::kEnglish : Language::kJapanese);
   out.tell(kOutOfMemoryMessage);
   std::fflush(stdout);
   std::_Exit(1);
 }
 
-// The new-handler for a run whose streams are `console`.
-std::new_handler outOfMemoryHandler(const Console& console) {
-  constexpr std::new_handler kHandlers[] = {outOfMemory<0>, outOfMemory<1>, outOfMemory<2>,
-                                            outOfMemory<3>, outOfMemory<4>, outOfMemory<5>,
-                                            outOfMemory<6>, outOfMemory<7>};
+// The new-handler for a run whose streams are `console`, in `language`.
+std::new_handler outOfMemoryHandler(const Console& console,
+                                    Language language = Language::kJapanese) {
+  constexpr std::new_handler kHandlers[] = {
+      outOfMemory<0>,  outOfMemory<1>,  outOfMemory<2>,  outOfMemory<3>,
+      outOfMemory<4>,  outOfMemory<5>,  outOfMemory<6>,  outOfMemory<7>,
+      outOfMemory<8>,  outOfMemory<9>,  outOfMemory<10>, outOfMemory<11>,
+      outOfMemory<12>, outOfMemory<13>, outOfMemory<14>, outOfMemory<15>};
   return kHandlers[(console.utf8 ? 1U : 0U) | (console.outIsConsole ? 2U : 0U) |
-                   (console.errIsConsole ? 4U : 0U)];
+                   (console.errIsConsole ? 4U : 0U) | (language == Language::kEnglish ? 8U : 0U)];
 }
 
 }  // namespace
@@ -342,8 +347,9 @@ int runD88cut(int argc, char* argv[], bool sayDirectory) {
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut";
   const Options options = parseOptions(argc, argv);
   const Console console = withEncoding(locale, options.encoding);
-  std::set_new_handler(outOfMemoryHandler(console));
-  Reporter out(console);
+  const Language language = options.language.value_or(userLanguage());
+  std::set_new_handler(outOfMemoryHandler(console, language));
+  Reporter out(console, language);
   Workspace work{image, cutBuffer};
   int result = 1;
   switch (options.action) {

@@ -298,7 +298,7 @@ void extractOneImage(Extraction& run, const char* path, const std::string& stem)
   if (found == 0 && !run.failed) {
     ImageVerdict verdict;
     verdict.isImage = true;
-    if (judgeOpenImage(reader, path, &verdict) && !verdict.isImage) {
+    if (judgeOpenImage(reader, reader.fileSize(), &verdict) && !verdict.isImage) {
       // No disk header is plausible: the file is no D88 image at all.
       run.out.tell(kNotD88ImageMessage, image.shownPath.c_str(), verdict.reason.c_str());
       run.failed = true;

@@ -112,6 +112,9 @@ bool readFiles(D88Image& image, FileSystem& files, ListedFiles* listed) {
   for (int i = 0; i < files.noteCount(); ++i) listed->notes.emplace_back(files.note(i));
   char path[kPathSize];
   char host[kPathSize];
+  // Room for every entry at once: a vector grown by doubling would hold up
+  // to twice what a directory of thousands of entries needs.
+  listed->entries.reserve(static_cast<std::size_t>(files.entryCount()));
   for (int i = 0; i < files.entryCount(); ++i) {
     const FileEntry& e = files.entry(i);
     if (!files.displayPath(i, path, sizeof path) || !files.hostPath(i, host, sizeof host)) {

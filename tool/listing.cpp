@@ -200,7 +200,7 @@ void keepError(ListedImage& listed, std::string line) {
 // Lists one image; false when it could not be opened or read, or is no D88
 // image.
 bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& output,
-               d88image::FileSystem& fileSystem, bool keepEntries) {
+               d88image::FileSystem& fileSystem) {
   D88Image& image = work.image;
   ListedImage listed;
   listed.path = path;
@@ -212,8 +212,8 @@ bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& 
     const int reason = errno;
     out.tell(kOpenErrorMessage);
     out.tell(kOpenReasonMessage, shownPath.c_str(), std::strerror(reason));
-    keepError(listed, textOf(kOpenErrorMessage) + " " +
-                          textOf(kOpenReasonMessage, utf8Path.c_str(), std::strerror(reason)));
+    keepError(listed, out.textOf(kOpenErrorMessage) + " " +
+                          out.textOf(kOpenReasonMessage, utf8Path.c_str(), std::strerror(reason)));
     output.imageOpened(listed);
     output.imageDone(listed);
     return false;
@@ -225,7 +225,7 @@ bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& 
   listed.moreDisks = image.moreDisks();
   ImageVerdict verdict;
   verdict.isImage = true;
-  listed.judged = judgeOpenImage(image, path, &verdict);
+  listed.judged = judgeOpenImage(image, listed.size, &verdict);
   // A disk of the set makes the file an image whatever its headers look
   // like, as it does for the cut (which then cuts it).
   if (!verdict.isImage && holdsDiskOfTheSet(work)) verdict.isImage = true;
@@ -245,7 +245,7 @@ bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& 
       if (image.ioError()) break;
       // The header the scan read is no longer there in full.
       out.tell(kImageChangedMessage, shownPath.c_str(), i + 1);
-      keepError(listed, textOf(kImageChangedMessage, utf8Path.c_str(), i + 1));
+      keepError(listed, out.textOf(kImageChangedMessage, utf8Path.c_str(), i + 1));
       changed = true;
       break;
     }
@@ -291,15 +291,16 @@ bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& 
            "the reads of this image reached their bound: this disk was not read in full");
     }
     output.diskListed(listed, disk);
-    // What is written as each disk is listed is not held for the image's
-    // end: a file of many disks full of entries stays within memory.
-    if (!keepEntries) std::vector<ListedEntry>().swap(disk.files.entries);
+    // Each disk is written out as it is listed; its entries are not held
+    // for the image's end: a file of many disks full of entries stays
+    // within memory.
+    std::vector<ListedEntry>().swap(disk.files.entries);
     if (!readable) break;
   }
   bool failed = changed;
   if (image.ioError()) {
     out.tell(kImageReadErrorMessage, shownPath.c_str(), image.ioErrorReason());
-    keepError(listed, textOf(kImageReadErrorMessage, utf8Path.c_str(), image.ioErrorReason()));
+    keepError(listed, out.textOf(kImageReadErrorMessage, utf8Path.c_str(), image.ioErrorReason()));
     image.clearIoError();
     failed = true;
   }
@@ -318,8 +319,7 @@ int listImages(Workspace& work, Reporter& out, const std::vector<const char*>& i
     // Standard output is all a listing makes: once it cannot be written
     // (a closed pipe, as `| head` leaves it), the rest is not read.
     if (out.outputFailed()) break;
-    allRead =
-        listImage(work, out, path, *output, fileSystem, format == ListingFormat::kJson) && allRead;
+    allRead = listImage(work, out, path, *output, fileSystem) && allRead;
   }
   output->finish();
   work.image.open(nullptr);

@@ -1,6 +1,8 @@
-// The JSON listing, version 1 of the document docs/list-json.md describes:
+// The JSON listing, version 2 of the document docs/list-json.md describes:
 // the same facts as the text listing, every name and path both as the text
-// listing escapes it (in UTF-8) and as its raw bytes in hex.
+// listing escapes it (in UTF-8) and as its raw bytes in hex. It is written
+// as the listing goes, each disk when it is listed, so that a file of many
+// disks full of entries costs the memory of one disk's listing.
 #include "listing_json.h"
 
 #include <cstdio>
@@ -128,7 +130,12 @@ void writeEntry(JsonWriter& json, const ListedEntry& e) {
   json.endObject();
 }
 
-void writeFiles(JsonWriter& json, const ListedDisk& disk) {
+// Writes out what `json` holds so far.
+void flush(JsonWriter& json, Reporter& out) { out.sayBytes(json.take()); }
+
+// The disk's "files"; its entries are written out one by one, the text of
+// thousands of them never held at once.
+void writeFiles(JsonWriter& json, Reporter& out, const ListedDisk& disk) {
   json.key("files");
   if (!disk.filesRead) {
     json.null();
@@ -153,12 +160,15 @@ void writeFiles(JsonWriter& json, const ListedDisk& disk) {
   for (const std::string& note : files.notes) json.string(note);
   json.endArray();
   json.key("entries").beginArray();
-  for (const ListedEntry& e : files.entries) writeEntry(json, e);
+  for (const ListedEntry& e : files.entries) {
+    writeEntry(json, e);
+    flush(json, out);
+  }
   json.endArray();
   json.endObject();
 }
 
-void writeDisk(JsonWriter& json, const ListedDisk& disk) {
+void writeDisk(JsonWriter& json, Reporter& out, const ListedDisk& disk) {
   json.beginObject();
   json.key("number").number(disk.number);
   json.key("offset").number(disk.offset);
@@ -206,11 +216,12 @@ void writeDisk(JsonWriter& json, const ListedDisk& disk) {
   json.key("catalogue").beginArray();
   for (const ListedFile& file : disk.catalogue) writeFile(json, file);
   json.endArray();
-  writeFiles(json, disk);
+  writeFiles(json, out, disk);
   json.endObject();
 }
 
-void writeImage(JsonWriter& json, const ListedImage& image) {
+// An image's keys known when it is opened, up to its "disks" (opened).
+void writeImageHead(JsonWriter& json, const ListedImage& image) {
   json.beginObject();
   json.key("path").string(printablePath(image.path.c_str(), true));
   json.key("path_hex").string(hexOf(image.path));
@@ -219,12 +230,6 @@ void writeImage(JsonWriter& json, const ListedImage& image) {
     json.number(image.size);
   } else {
     json.null();
-  }
-  json.key("error");
-  if (image.error.empty()) {
-    json.null();
-  } else {
-    json.beginObject().key("message").string(image.error).endObject();
   }
   json.key("d88");
   if (image.judged) {
@@ -235,48 +240,66 @@ void writeImage(JsonWriter& json, const ListedImage& image) {
   stringOrNull(json, "not_d88_reason",
                image.judged && !image.isD88 ? image.notD88Reason.c_str() : nullptr);
   json.key("more_disk_headers").boolean(image.moreDisks);
+  json.key("disks").beginArray();
+}
+
+// Closes the image's "disks" and writes the keys known only once its
+// disks are read: the disk the one-argument run acts on, the error.
+void writeImageTail(JsonWriter& json, const ListedImage& image) {
+  json.endArray();
   json.key("default_disk");
   if (image.defaultDisk > 0) {
     json.number(image.defaultDisk);
   } else {
     json.null();
   }
-  json.key("disks").beginArray();
-  for (const ListedDisk& disk : image.disks) writeDisk(json, disk);
-  json.endArray();
+  json.key("error");
+  if (image.error.empty()) {
+    json.null();
+  } else {
+    json.beginObject().key("message").string(image.error).endObject();
+  }
   json.endObject();
 }
 
-// The document: its opening at once, each image when it is done, its
-// close at the end, so that a long run shows its progress.
+// The document: its opening at once, each image's head when it is opened,
+// each disk when it is listed, the image's tail when it is done, the close
+// at the end, so that a long run shows its progress and holds no more
+// than a disk.
 class JsonListing final : public ListingOutput {
  public:
-  explicit JsonListing(Reporter& out) : out(out), images(2) {
-    JsonWriter head;
-    head.beginObject();
-    head.key("schema").string("d88cut-list");
-    head.key("version").number(kSchemaVersion);
-    head.key("tool_version").string(kVersion);
-    std::string text = head.take();
-    text += ",\n  \"images\": [";
-    out.sayBytes(text);
+  explicit JsonListing(Reporter& out) : out(out) {
+    json.beginObject();
+    json.key("schema").string("d88cut-list");
+    json.key("version").number(kSchemaVersion);
+    json.key("tool_version").string(kVersion);
+    json.key("images").beginArray();
+    flush(json, out);
   }
 
-  void imageOpened(const ListedImage& /*image*/) override {}
-  void diskListed(const ListedImage& /*image*/, const ListedDisk& /*disk*/) override {}
+  void imageOpened(const ListedImage& image) override {
+    writeImageHead(json, image);
+    flush(json, out);
+  }
+
+  void diskListed(const ListedImage& /*image*/, const ListedDisk& disk) override {
+    writeDisk(json, out, disk);
+    flush(json, out);
+  }
 
   void imageDone(const ListedImage& image) override {
-    writeImage(images, image);
-    out.sayBytes(images.take());
-    any = true;
+    writeImageTail(json, image);
+    flush(json, out);
   }
 
-  void finish() override { out.sayBytes(any ? "\n  ]\n}\n" : "]\n}\n"); }
+  void finish() override {
+    json.endArray().endObject();
+    out.sayBytes(json.take() + "\n");
+  }
 
  private:
   Reporter& out;
-  JsonWriter images;  // the elements of "images", two levels in
-  bool any = false;
+  JsonWriter json;  // the whole document, written out as it goes
 };
 
 }  // namespace

@@ -50,7 +50,8 @@ struct ListedDisk {
   bool isDefault = false;
   std::vector<ListedFile> catalogue;  // of DISK B or C: the files read, in order
   // The file system on the disk (or each reader's refusal), once the disk
-  // could be read that far.
+  // could be read that far; its entries are let go once the disk is
+  // written out.
   bool filesRead = false;
   ListedFiles files;
 };

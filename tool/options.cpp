@@ -21,7 +21,7 @@
 namespace {
 
 // The values of the long options that have no short form.
-enum : int { kDiskOption = 256, kEncodingOption, kFormatOption };
+enum : int { kDiskOption = 256, kEncodingOption, kFormatOption, kLanguageOption };
 
 const option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'C'},
@@ -30,6 +30,7 @@ const option kLongOptions[] = {
     {"extract", no_argument, nullptr, 'x'},
     {"format", required_argument, nullptr, kFormatOption},
     {"help", no_argument, nullptr, 'h'},
+    {"language", required_argument, nullptr, kLanguageOption},
     {"list", no_argument, nullptr, 'l'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -232,6 +233,15 @@ Options parseOptions(int argc, char* argv[]) {
         }
         formatGiven = true;
         break;
+      case kLanguageOption: {
+        Language language = Language::kJapanese;
+        if (!languageFromOption(optarg, &language)) {
+          setError(&options, kInvalidArgumentMessage, optarg, "--language");
+          return options;
+        }
+        options.language = language;
+        break;
+      }
       default:  // '?' or ':'
         optionError(&options, result, argv[optind - 1]);
         return options;

@@ -7,10 +7,12 @@
 #define D88CUT_TOOL_OPTIONS_H
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console.h"
+#include "language.h"
 #include "listing_output.h"
 #include "report.h"
 #include "text.h"
@@ -21,6 +23,7 @@ struct Options {
   const char* directory = nullptr;  // -C DIR: write the files there (--extract: under it)
   int disk = 0;                     // --disk N: look at disk N (from 1) only; 0 if not given
   Encoding encoding = Encoding::kLocale;
+  std::optional<Language> language;  // --language: the messages' language, over the user's
   ListingFormat format = ListingFormat::kText;  // --format: of the listing (--list only)
   std::vector<const char*> images;
   // The files the images' wildcards stood for (wildcards.h), which images

@@ -8,9 +8,16 @@
 #include "formatted.h"
 #include "messages.h"
 
-Reporter::Reporter(Console console) : console(console) {
+Reporter::Reporter(Console console, Language language) : console(console), language(language) {
   std::clearerr(stdout);
   std::clearerr(stderr);
+}
+
+Text Reporter::spoken(const Text& text) const {
+  if (language == Language::kEnglish && text.english != nullptr) {
+    return Text{text.english, text.english, text.english};
+  }
+  return text;
 }
 
 // Keeps the reason of the first failed write to standard output.
@@ -29,7 +36,7 @@ void Reporter::flushOutput() {
 
 void Reporter::vtell(const Text& text, std::va_list arguments) {
   flushOutput();
-  if (!writeText(console, stderr, text, arguments)) {
+  if (!writeText(console, stderr, spoken(text), arguments)) {
     errorStreamFailed = true;
   }
 }
@@ -39,7 +46,7 @@ void Reporter::sayText(Text text, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list arguments;
   va_start(arguments, text);
   errno = 0;
-  if (!writeText(console, stdout, text, arguments)) {
+  if (!writeText(console, stdout, spoken(text), arguments)) {
     noteOutputError();
   }
   va_end(arguments);

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "console.h"
+#include "language.h"
 #include "text.h"
 
 namespace report_internal {
-// The untyped core of textOf: reached only through it, which holds each
-// call to the argument types of its message.
+// The untyped core of Reporter::textOf: reached only through it, which
+// holds each call to the argument types of its message.
 std::string utf8Text(Text text, ...);
 // Args as they stand, but not deduced from a call: the message decides.
 template <typename T>
@@ -22,10 +23,13 @@ struct Argument {
 }  // namespace report_internal
 
 // The standard streams of one run: owned by the entry point, handed down
-// by reference. Starting one clears the streams' error flags.
+// by reference. Starting one clears the streams' error flags. In English a
+// message is written in its English form (ASCII, so one for every
+// encoding) where the table gives one, else in its one text (ASCII: a
+// command line's words, "cutting ...").
 class Reporter {
  public:
-  explicit Reporter(Console console);
+  explicit Reporter(Console console, Language language = Language::kJapanese);
 
   // Writes a message of the table (a printf format, with its arguments) to
   // standard output.
@@ -48,6 +52,15 @@ class Reporter {
   void fail(const Message<Args...>& message,
             typename report_internal::Argument<Args>::Type... arguments) {
     failText(message.text, arguments...);
+  }
+
+  // The text standard error would get for the message, in UTF-8 whatever
+  // its encoding, the arguments as given (for a message the JSON listing
+  // keeps too).
+  template <typename... Args>
+  std::string textOf(const Message<Args...>& message,
+                     typename report_internal::Argument<Args>::Type... arguments) const {
+    return report_internal::utf8Text(spoken(message.text), arguments...);
   }
 
   // Writes `bytes` to standard output as they are, whatever its encoding
@@ -77,8 +90,11 @@ class Reporter {
   void vtell(const Text& text, std::va_list arguments);
   void flushOutput();
   void noteOutputError();
+  // The text to write in the run's language.
+  Text spoken(const Text& text) const;
 
   Console console;
+  Language language;
   int failureCount = 0;
   // The first error met writing standard output, 0 if none.
   int outputErrno = 0;
@@ -86,14 +102,5 @@ class Reporter {
   // nothing can tell it, but the run must not end as if all were said.
   bool errorStreamFailed = false;
 };
-
-// The text standard error would get for the message, in UTF-8 whatever
-// its encoding, the arguments as given (for a message the JSON listing
-// keeps too).
-template <typename... Args>
-std::string textOf(const Message<Args...>& message,
-                   typename report_internal::Argument<Args>::Type... arguments) {
-  return report_internal::utf8Text(message.text, arguments...);
-}
 
 #endif  // D88CUT_TOOL_REPORT_H

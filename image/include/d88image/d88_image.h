@@ -133,6 +133,8 @@ class D88Image {
   // The file's length in bytes; 0, with the I/O error set, when the system
   // cannot tell.
   std::int64_t fileSize();
+  // Up to `length` bytes of the file at `offset`, any disk, outside the budget: the count read.
+  int readBytes(std::int64_t offset, unsigned char* buffer, int length);
   int currentDisk() const { return current; }
   // The header fields of disk `index` (0-based, in file order), without
   // selecting it: kFound, or kNotFound (and *info untouched) outside
@@ -264,12 +266,13 @@ class D88Image {
   std::int64_t trackStart(int track) const;
   Result finish(Status status, int length) const;
 
-  // The workings (the byte source and its cache, the kept walks, each disk's
-  // header fields, the selected disk's table as stored) live in storage of a
+  // The workings (the byte source and its cache, the disk headers the scan
+  // read, the kept walks, each disk's header fields, the selected disk's
+  // table as stored) live in storage of a
   // fixed size inside the object, not behind a pointer: no allocation of the
   // reader's own, and the move operations move them into the new object's
   // storage. Nothing in the object points into the object.
-  static constexpr std::size_t kInternalsSize = 147456;
+  static constexpr std::size_t kInternalsSize = 180224;
   alignas(std::max_align_t) unsigned char internalsStorage[kInternalsSize];
   int current;
   int count;

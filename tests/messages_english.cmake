@@ -1,0 +1,30 @@
+# Checks the tool's table of texts (tool/messages.txt): every text that is
+# not ASCII has an English form, and every English form is ASCII (so that it
+# is the same bytes in either encoding the tool writes).
+# Run as: cmake -DTABLE=messages.txt -P messages_english.cmake
+file(STRINGS "${TABLE}" lines ENCODING UTF-8)
+set(faults "")
+set(texts 0)
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^(k[A-Za-z0-9]+)\t([^\t]+)(\t([^\t]*))?$")
+    continue()
+  endif()
+  set(name "${CMAKE_MATCH_1}")
+  set(text "${CMAKE_MATCH_2}")
+  set(english "${CMAKE_MATCH_4}")
+  math(EXPR texts "${texts} + 1")
+  # Past printable ASCII (the table writes a tab or a newline as an escape).
+  if(text MATCHES "[^ -~]" AND english STREQUAL "")
+    string(APPEND faults "${name}: no English form\n")
+  endif()
+  if(english MATCHES "[^ -~]")
+    string(APPEND faults "${name}: the English form is not ASCII\n")
+  endif()
+endforeach()
+if(texts EQUAL 0)
+  message(FATAL_ERROR "${TABLE}: no texts read")
+endif()
+if(NOT faults STREQUAL "")
+  message(FATAL_ERROR "${TABLE}:\n${faults}")
+endif()
+message(STATUS "${texts} texts, each Japanese one with its English form")
