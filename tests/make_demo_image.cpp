@@ -1,7 +1,7 @@
 // Writes the demo image: a synthetic DISK B made for trying the tool out,
 // or, given a kind, another image made the same way (the web page's test
 // uses them). Their sectors hold a made-up byte pattern, not any real
-// software.
+// software; the file-system kinds hold made-up files.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "d88_builder.h"
+#include "fs_builder.h"
 
 namespace {
 
@@ -43,6 +44,53 @@ d88::Bytes notAnImage() {
   d88::Bytes bytes;
   for (int i = 0; i < 3; ++i) bytes.insert(bytes.end(), line.begin(), line.end());
   return bytes;
+}
+
+// A Hu-BASIC 2D disk: a fragmented binary, an ASCII text, a name in
+// half-width katakana, one with a byte no host name may hold, a file in a
+// sub-directory, a deleted entry, and a binary whose size field says more
+// than its chain holds (the fault size-exceeds-chain).
+d88::Disk huBasicDisk() {
+  fsb::Hu d = fsb::huDisk("2d");
+  d.disk.disk.name = "HU-BASIC FILES";
+  d.file(0x01, "GAME", "Bin", {3, 7, 5}, fsb::counting(9000), 9000);
+  fsb::Bytes text = fsb::text(700);
+  text.push_back(0x1A);
+  d.file(0x04, "README", "Asc", {4}, text, 0);
+  d.file(0x02, "\xB9\xDE\xB0\xD1", "Bas", {6}, fsb::counting(300, 9), 300);
+  d.file(0x01, "A:B", "", {8}, fsb::counting(17, 3), 17);
+  d.slot(fsb::Hu::entry(0x00, "GONE", "Bin", 10, 9));
+  // SUB at cluster 10 holds IN.Bin (cluster 11, 5 bytes).
+  d.slot(fsb::Hu::entry(0x80, "SUB", "", 0, 10));
+  fsb::Layout layout = d.layout;
+  layout.setFat = [&d](int g, unsigned code) { d.setFat(g, code); };
+  fsb::placeChain(d.disk, layout, {10}, fsb::Bytes(4096, 0xFF));
+  d.slotAt(d.layout.clusterLsn(10), 0, fsb::Hu::entry(0x01, "IN", "Bin", 5, 11));
+  fsb::placeChain(d.disk, layout, {11}, {'h', 'e', 'l', 'l', 'o'});
+  d.file(0x01, "LONG", "Bin", {12}, fsb::counting(256, 1), 5000);
+  return d.disk.disk;
+}
+
+// A 720 KB FAT12 disk with a BPB: a fragmented file, an empty one, a
+// hidden one, a deleted entry, a sub-directory holding a text.
+d88::Disk fat12Disk() {
+  fsb::Fat12 d = fsb::fat12Disk();
+  d.disk.disk.name = "FAT12 FILES";
+  d.disk.disk.media = 0x10;  // 2DD
+  d.rootSlot(fsb::Fat12::entry("FILES", "", 0x08, 0, 0));
+  d.file("FRAG", "BIN", {20, 4, 300, 5}, fsb::counting(3500));
+  d.file("EMPTY", "TXT", {}, {});
+  d.file("GONE", "TXT", {9}, fsb::counting(10));
+  d.disk.sector(d.rootLsn)[std::size_t{3} * 32] = 0xE5;
+  d.file("HIDDEN", "SYS", {10}, fsb::counting(700), 0x27);
+  d.rootSlot(fsb::Fat12::entry("DOCS", "", 0x10, 11, 0));
+  d.setFat(11, 0xFFF);
+  d.dirSlot(11, 0, fsb::Fat12::entry(".", "", 0x10, 11, 0));
+  d.dirSlot(11, 1, fsb::Fat12::entry("..", "", 0x10, 0, 0));
+  d.dirSlot(11, 2, fsb::Fat12::entry("NOTES", "TXT", 0x20, 12, 600, 0x6C00, 0x2A21));
+  d.setFat(12, 0xFFF);
+  d.disk.write(d.layout.clusterLsn(12), fsb::text(600));
+  return d.disk.disk;
 }
 
 // The DISK B as the first of a disk of `size` bytes whose size field says
@@ -80,6 +128,13 @@ const Kind kKinds[] = {
     {"large-b", [] { return d88::paddedDisk(d88::demoDiskB(), std::size_t{100} << 20); }},
     // The same at 500 MiB, its padding zeros in a sparse file.
     {"large-b-500", [] { return sparseDiskB(500 * kMiB); }, 500 * kMiB},
+    {"hubasic", [] { return huBasicDisk().build(); }},
+    {"fat12", [] { return fat12Disk().build(); }},
+    // Both, in one file: their files go into disk-1/ and disk-2/.
+    {"fs-pair",
+     [] {
+       return d88::concat({huBasicDisk().build(), fat12Disk().build()});
+     }},
 };
 
 // The usage, to `stream`.

@@ -1,8 +1,9 @@
 // What a card says of one image, in plain words: from the image's entry of
-// `d88cut --list --format=json` (the document's "images"[0]) and from the
-// cut's exit status and the names of the files it wrote. Words only, no
-// page: page.js lays them out. `t` is the texts of the page's language
-// (texts.js).
+// `d88cut --list --format=json` (the document's "images"[0]), from the
+// cut's exit status and the names of the files it wrote, and from the
+// extraction's (`d88cut --extract`) exit status and the paths it wrote.
+// Words only, no page: page.js lays them out. `t` is the texts of the
+// page's language (texts.js).
 'use strict';
 
 // How many disks of a file that is no disk of the set the card names.
@@ -36,6 +37,121 @@ function catalogueRows(disk, writtenNames, t) {
   });
 }
 
+// Faults of a file that leave its bytes as the format says they are: the
+// extraction's status stays 0 for them.
+const MINOR_FAULTS = new Set(['chain-longer-than-size', 'bad-attribute']);
+
+// The path below the extraction's folder (STEM/) where the file of `entry`
+// on `disk` is written: disk-K/ first when the image holds several disks.
+const extractedPath = (image, disk, entry) => `${image.disks.length > 1 ? `disk-${disk.number}/` : ''}${entry.host_path}`;
+
+// Each disk's file system as the card shows it: {number, fileSystem,
+// variant, label, count, deletedCount, notes, rows, deleted} for each disk
+// with one; `rows` its live entries in directory order, each with `tone`
+// ok, info (a fault that leaves the bytes sound), warning or missing,
+// `words` its state in plain words, `written` the path below STEM/ it was
+// extracted to (null: not written; a directory is never written);
+// `deleted` the display paths of its deleted entries.
+function fileSystemRows(image, writtenPaths, t) {
+  const written = new Set(writtenPaths);
+  return image.disks
+    .filter((disk) => disk.files?.file_system)
+    .map((disk) => {
+      const live = disk.files.entries.filter((e) => !e.deleted);
+      const rows = live.map((entry) => {
+        const path = extractedPath(image, disk, entry);
+        const made = !entry.directory && written.has(path);
+        let tone = 'ok';
+        const parts = [];
+        if (entry.directory) parts.push(t.rowDirectory);
+        else if (!made) {
+          tone = 'missing';
+          parts.push(t.rowNotWritten);
+        } else if (entry.faults.length === 0) parts.push(t.rowExtracted);
+        for (const fault of entry.faults) {
+          if (tone === 'ok') tone = MINOR_FAULTS.has(fault) ? 'info' : 'warning';
+          else if (tone === 'info' && !MINOR_FAULTS.has(fault)) tone = 'warning';
+          parts.push(t.fault(fault));
+        }
+        return {
+          path: entry.path,
+          type: entry.type,
+          attributes: entry.attributes,
+          size: entry.size,
+          crc: entry.crc32,
+          faults: entry.faults,
+          directory: entry.directory,
+          tone,
+          words: parts.join('; '),
+          written: made ? path : null,
+        };
+      });
+      return {
+        number: disk.number,
+        fileSystem: disk.files.file_system,
+        variant: disk.files.variant,
+        label: disk.files.label,
+        count: disk.files.count,
+        deletedCount: disk.files.deleted,
+        notes: disk.files.notes,
+        rows,
+        deleted: disk.files.entries.filter((e) => e.deleted).map((e) => e.path),
+      };
+    });
+}
+
+// What the card of an image with a file system adds: `fileSystems`
+// (fileSystemRows), a sentence on the extraction in `filesOutcome`, a
+// problem for each file with a fault or not written and each note of a
+// file system, and the tone the extraction gives the card. `extract` is
+// {status, paths} of the extraction, or null when there was none.
+function addFiles(card, image, extract, t) {
+  if (image === null || image.error !== null || !image.d88) return;
+  const systems = fileSystemRows(image, extract?.paths ?? [], t);
+  for (const disk of image.disks) {
+    if (disk.set_disk === null && disk.files && !disk.files.file_system) card.facts.push(t.noFileSystem(disk.number));
+  }
+  if (systems.length === 0) return;
+  card.fileSystems = systems;
+  const several = image.disks.length > 1;
+  for (const disk of systems) {
+    const where = several ? t.onDisk(disk.number) : '';
+    card.facts.push(t.fileSystemFact(disk, several));
+    for (const note of disk.notes) card.problems.push({ tone: 'warning', text: t.problemFileSystemNote(where, note) });
+    for (const row of disk.rows) {
+      if (row.tone === 'warning' || row.tone === 'missing') card.problems.push({ tone: row.tone, text: t.problemFile(where, row.path, row.words) });
+    }
+  }
+  const files = systems.reduce((n, d) => n + d.rows.filter((r) => !r.directory).length, 0);
+  const written = systems.reduce((n, d) => n + d.rows.filter((r) => r.written !== null).length, 0);
+  const sound = systems.every((d) => d.rows.every((r) => r.tone === 'ok' || r.tone === 'info'));
+  const status = extract?.status ?? 1;
+  if (status === 1) card.filesOutcome = t.filesFailed(status, written, files);
+  else if (status === 0 && sound) card.filesOutcome = t.filesAll(files);
+  else card.filesOutcome = t.filesIncomplete(written, files);
+  if (image.default_disk === null) {
+    // No disk of the set: the files are what the image gives.
+    card.verdict = t.verdictFiles(systems, image.disks.length);
+    card.headline = t.headlineFiles(systems, image.disks.length);
+    card.outcome = '';
+  }
+  if (status === 1) card.tone = 'failed';
+  else if (card.tone !== 'failed' && (status === 2 || card.problems.length > 0)) card.tone = 'warning';
+  else if (card.tone === 'info') card.tone = 'ok';
+}
+
+// The card of `image` (null when the document could not be had; then
+// `noDocument` says why) for a cut that ended with `cutStatus` and wrote
+// `writtenNames`, and the extraction `extract` ({status, paths}, or null:
+// none was run), as describeCut and addFiles say it.
+function describeImage(image, cutStatus, writtenNames, t, noDocument, extract = null) {
+  const card = describeCut(image, cutStatus, writtenNames, t, noDocument);
+  card.fileSystems = [];
+  card.filesOutcome = '';
+  addFiles(card, image, extract, t);
+  return card;
+}
+
 // The card of `image` (null when the document could not be had; then
 // `noDocument` says why) for a cut that ended with `cutStatus` and wrote
 // `writtenNames`:
@@ -46,7 +162,7 @@ function catalogueRows(disk, writtenNames, t) {
 //   outcome   what was cut, or why nothing was
 //   problems  [{tone, text}]: each thing wrong, a file or the disk
 //   rows      the cut disk's catalogue (catalogueRows), or null
-function describeImage(image, cutStatus, writtenNames, t, noDocument) {
+function describeCut(image, cutStatus, writtenNames, t, noDocument) {
   const card = { tone: 'info', verdict: '', headline: '', facts: [], outcome: '', problems: [], rows: null };
   if (image === null) {
     card.tone = 'failed';

@@ -1,8 +1,8 @@
 // The page: takes the images picked or dropped, hands each to the worker
 // (the tool itself, in worker.js) and shows a card for each: what the file
-// is, what was cut and what is wrong (card.js says it, in the words of
-// texts.js), one download, and under "details" what the tool wrote, as it
-// wrote it. An overview at the top has a line per image, "Download all"
+// is, what was cut, the files of its disks' file systems and what is wrong
+// (card.js says it, in the words of texts.js), a download of each, and
+// under "details" what the tool wrote, as it wrote it. An overview at the top has a line per image, "Download all"
 // and "Clear".
 'use strict';
 
@@ -198,8 +198,59 @@ function catalogueTable(card, rows, files) {
   );
 }
 
-// The zip of a card's files, named after the image.
+// The zip of a card's files, named after the image; the zip of the files
+// its extraction wrote beside it.
 const zipName = (name) => `${name.replace(/\.[^.]*$/, '') || name}.zip`;
+const filesZipName = (name) => `${name.replace(/\.[^.]*$/, '') || name}-files.zip`;
+
+// The extraction's files by their path below its folder (STEM/).
+function extractedFiles(extract) {
+  if (!extract || extract.root === null) return new Map();
+  const prefix = `${extract.root}/`;
+  return new Map(extract.files.filter((f) => f.name.startsWith(prefix)).map((f) => [f.name.slice(prefix.length), f]));
+}
+
+// A path with a place to break after each "/": a long path wraps between
+// its folders, never inside a name.
+function pathNodes(path) {
+  return path.split('/').flatMap((part, i) => (i === 0 ? [part] : ['/', document.createElement('wbr'), part]));
+}
+
+// A disk's files: a row per live entry in directory order, a written
+// file's path downloading it (under its own name), its type, attributes,
+// size, state in words with an icon and CRC-32; its deleted entries in a
+// line below.
+function filesTable(card, disk, extracted, several) {
+  const body = element('tbody');
+  for (const row of disk.rows) {
+    const file = row.written === null ? null : extracted.get(row.written);
+    const base = row.written?.slice(row.written.lastIndexOf('/') + 1);
+    const link = file ? downloadLink(card, base, file.bytes, 'application/octet-stream') : null;
+    link?.replaceChildren(...pathNodes(row.path));
+    body.append(
+      element(
+        'tr',
+        { class: `tone-${row.tone}` },
+        element('th', { scope: 'row', class: 'mono path' }, ...(link ? [link] : pathNodes(row.path))),
+        element('td', { 'data-label': t.columnType, text: row.type }),
+        element('td', { class: 'mono', 'data-label': t.columnAttributes, text: row.attributes.length > 0 ? row.attributes.join(',') : '-' }),
+        element('td', { class: 'number', 'data-label': t.columnSize, text: row.size === null ? '' : row.size.toLocaleString('en') }),
+        element('td', { class: 'state', 'data-label': t.columnState }, icon(row.tone), ` ${row.words}`),
+        element('td', { class: 'mono', 'data-label': t.columnCrc, text: file ? file.crc.toString(16).padStart(8, '0') : '' }),
+      ),
+    );
+  }
+  const head = element(
+    'tr',
+    {},
+    ...[t.columnPath, t.columnType, t.columnAttributes, t.columnSize, t.columnState, t.columnCrc].map((text) => element('th', { scope: 'col', text })),
+  );
+  const table = element('table', { class: 'files' }, element('caption', { text: t.filesCaption(disk, several) }), element('thead', {}, head), body);
+  table.dataset.disk = String(disk.number);
+  const block = element('div', { class: 'scroll' }, table);
+  if (disk.deleted.length > 0) block.append(element('p', { class: 'deleted mono', text: t.deletedLine(disk.deleted) }));
+  return block;
+}
 
 // Shows the card as it now stands, in the page's language.
 function render(card) {
@@ -231,14 +282,18 @@ function render(card) {
   }
   const { result } = card;
   const image = result.document?.images[0] ?? null;
-  const said = describeImage(image, result.cut.status, result.files.map((f) => f.name), t, result.noDocument);
+  const extracted = extractedFiles(result.extract);
+  const extraction = result.extract ? { status: result.extract.status, paths: [...extracted.keys()] } : null;
+  const said = describeImage(image, result.cut.status, result.files.map((f) => f.name), t, result.noDocument, extraction);
   card.said = said;
   section.dataset.tone = said.tone;
   section.dataset.cutStatus = String(result.cut.status);
   section.dataset.listStatus = String(result.list.status);
+  if (result.extract) section.dataset.extractStatus = String(result.extract.status);
   section.append(element('p', { class: `verdict tone-${said.tone}` }, icon(said.tone), ' ', said.headline));
   if (said.facts.length > 0) section.append(element('ul', { class: 'facts' }, ...said.facts.map((text) => element('li', { text }))));
   if (said.outcome) section.append(element('p', { class: 'outcome', text: said.outcome }));
+  if (said.filesOutcome) section.append(element('p', { class: 'outcome files-outcome', text: said.filesOutcome }));
   if (said.problems.length > 0) {
     section.append(
       element('h3', { class: 'problems-title', text: t.problemsTitle }),
@@ -252,20 +307,21 @@ function render(card) {
     link.className = 'button zip';
     actions.append(link, ` ${t.downloadFiles(result.files.length)}`);
   }
+  if (result.extract?.files.length > 0) {
+    const name = filesZipName(card.name);
+    const link = downloadLink(card, name, result.extract.zip, 'application/zip', t.download(name));
+    link.className = 'button files-zip';
+    if (result.files.length > 0) actions.append(' ');
+    actions.append(link, ` ${t.downloadExtracted(result.extract.files.length)}`);
+  }
   actions.append(element('span', { class: 'timing', 'data-ms': String(card.ms), text: t.done(card.ms) }));
   section.append(actions);
   if (said.rows) section.append(catalogueTable(card, said.rows, result.files));
-  section.append(
-    element(
-      'details',
-      { class: 'details' },
-      element('summary', { text: t.details }),
-      runHeading(result.cut),
-      streamsBlock(result.cut, 'messages'),
-      runHeading(result.list),
-      streamsBlock(result.list, 'listing'),
-    ),
-  );
+  const several = (image?.disks.length ?? 0) > 1;
+  for (const disk of said.fileSystems) section.append(filesTable(card, disk, extracted, several));
+  const runs = [runHeading(result.cut), streamsBlock(result.cut, 'messages'), runHeading(result.list), streamsBlock(result.list, 'listing')];
+  if (result.extract) runs.push(runHeading(result.extract), streamsBlock(result.extract, 'extracting'));
+  section.append(element('details', { class: 'details' }, element('summary', { text: t.details }), ...runs));
 }
 
 // The overview: a line per card (name, verdict, files, problems), and the
@@ -286,7 +342,8 @@ function renderOverview() {
         parts.push(card.said.verdict);
         // Files and problems where there is a catalogue to cut; the verdict
         // alone says why there is none.
-        if (card.said.rows) parts.push(t.files(card.result.files.length), t.problems(card.said.problems.length));
+        const files = card.result.files.length + (card.result.extract?.files.length ?? 0);
+        if (card.said.rows || card.said.fileSystems.length > 0) parts.push(t.files(files), t.problems(card.said.problems.length));
         else if (card.said.problems.length > 0) parts.push(t.problems(card.said.problems.length));
       }
       const item = element('li', { class: `tone-${tone}` }, icon(tone), ' ', element('a', { href: `#${card.id}`, text: card.heading }), `: ${parts.join(' · ')}`);
@@ -294,7 +351,7 @@ function renderOverview() {
       return item;
     }),
   );
-  downloadAll.disabled = !cards.some((card) => card.result?.files.length > 0);
+  downloadAll.disabled = !cards.some(hasFiles);
   const images = cards.filter((card) => !card.zip);
   const working = images.filter((card) => card.state === 'working');
   if (working.length > 0) {
@@ -413,15 +470,27 @@ function take(files) {
   renderOverview();
 }
 
+// Whether the card has files to hand out: the cut's or the extraction's.
+const hasFiles = (card) => card.result?.files.length > 0 || card.result?.extract?.files.length > 0;
+
 // Download all: one zip, a folder per image (folderStems) with the files
-// its cut wrote, stored as they are.
+// its cut wrote and, in its folder files/, the files its extraction wrote
+// (disk-K/ and sub-folders as d88cut --extract makes them below STEM/),
+// stored as they are.
 let allUrl = null;
 downloadAll.addEventListener('click', () => {
-  const withFiles = cards.filter((card) => card.result?.files.length > 0);
+  const withFiles = cards.filter(hasFiles);
   const stems = folderStems(withFiles.map((card) => card.name));
   const tree = {};
   withFiles.forEach((card, i) => {
-    tree[stems[i]] = Object.fromEntries(card.result.files.map((f) => [f.name, [f.bytes, { level: 0 }]]));
+    const folder = Object.fromEntries(card.result.files.map((f) => [f.name, [f.bytes, { level: 0 }]]));
+    for (const [path, file] of extractedFiles(card.result.extract)) {
+      let at = (folder.files ??= {});
+      const parts = path.split('/');
+      for (const part of parts.slice(0, -1)) at = at[part] ??= {};
+      at[parts[parts.length - 1]] = [file.bytes, { level: 0, ...(file.mtime ? { mtime: file.mtime } : {}) }];
+    }
+    tree[stems[i]] = folder;
   });
   const zip = fflate.zipSync(tree, { level: 0 });
   if (allUrl !== null) URL.revokeObjectURL(allUrl);

@@ -7,6 +7,48 @@
 // "1 file", "2 files": English counts with the noun's plural.
 const countOf = (n, one, many) => `${n.toLocaleString('en')} ${n === 1 ? one : many}`;
 
+// The file systems' names, as their users know them.
+const FILE_SYSTEMS = { n88: 'N88-BASIC', hubasic: 'Hu-BASIC', fbasic: 'F-BASIC', fat12: 'FAT12' };
+
+// What each fault of a file means, in words (the tool names it by its
+// keyword, which the page gives beside them).
+const EN_FAULTS = {
+  'chain-free': 'its cluster chain runs into a free cluster, so the file may be cut short',
+  'chain-reserved': 'its cluster chain runs into a reserved cluster, so the file may be cut short',
+  'chain-bad-code': 'its cluster chain holds a code that names no cluster, so the file may be cut short',
+  'chain-bad-cluster': 'its cluster chain runs into a cluster marked bad, so the file may be cut short',
+  'chain-loop': 'its cluster chain loops back on itself; each cluster was taken once',
+  'chain-out-of-range': 'its cluster chain points past the clusters of the disk',
+  'cross-linked': 'it shares clusters with another file or with the system area, so one of them is damaged',
+  'size-exceeds-chain': 'its size says more than its cluster chain holds: what the chain holds was written',
+  'chain-longer-than-size': 'its cluster chain is longer than its size needs; its bytes are whole',
+  'bad-attribute': 'undefined attribute bits are set; its bytes are whole',
+  'dir-loop': 'a folder already read, or in the system area: not entered',
+  'dir-too-deep': 'a folder deeper than 8 levels: not entered',
+  'missing-sector': 'a sector of it is not in the image: zeros stand for it',
+  'short-sector': 'a sector of it is cut short in the image: zeros fill the rest',
+  budget: 'past what the tool reads of one image: not written',
+  'read-error': 'it could not be read from the image',
+};
+const JA_FAULTS = {
+  'chain-free': 'クラスタのチェーンが空きクラスタに行き当たっています. ファイルが途中で切れているかもしれません',
+  'chain-reserved': 'クラスタのチェーンが予約クラスタに行き当たっています. ファイルが途中で切れているかもしれません',
+  'chain-bad-code': 'クラスタのチェーンにクラスタを指さないコードがあります. ファイルが途中で切れているかもしれません',
+  'chain-bad-cluster': 'クラスタのチェーンが不良クラスタに行き当たっています. ファイルが途中で切れているかもしれません',
+  'chain-loop': 'クラスタのチェーンが輪になっています. 各クラスタは1回だけ使いました',
+  'chain-out-of-range': 'クラスタのチェーンがディスクの範囲外を指しています',
+  'cross-linked': 'ほかのファイルかシステム領域とクラスタを共有しています. どちらかが壊れています',
+  'size-exceeds-chain': '大きさがクラスタのチェーンより大きくなっています: チェーンにある分を書き出しました',
+  'chain-longer-than-size': 'クラスタのチェーンが大きさより長くなっています. 中身は欠けていません',
+  'bad-attribute': '未定義の属性ビットが立っています. 中身は欠けていません',
+  'dir-loop': '読んだことのあるフォルダか, システム領域にあるフォルダです: 中には入っていません',
+  'dir-too-deep': '8階層より深いフォルダです: 中には入っていません',
+  'missing-sector': 'イメージにないセクタがあります: その分は0です',
+  'short-sector': 'イメージの中で短くなっているセクタがあります: 残りは0です',
+  budget: 'ツールが1つのイメージから読む量を超えました: 書き出していません',
+  'read-error': 'イメージから読めませんでした',
+};
+
 const TEXTS = {
   en: {
     files: (n) => countOf(n, 'file', 'files'),
@@ -79,6 +121,43 @@ const TEXTS = {
     columnLength: 'Length',
     columnState: 'State',
     columnCrc: 'CRC-32',
+
+    // The files of a disk's file system.
+    fault: (name) => `${EN_FAULTS[name] ?? 'a fault'} (${name})`,
+    rowDirectory: 'a folder: listed, its files below it',
+    rowExtracted: 'extracted',
+    noFileSystem: (n) => `No file system was recognised on disk ${n}.`,
+    onDisk: (n) => `Disk ${n}: `,
+    fileSystemFact: (d, several) =>
+      `${several ? `Disk ${d.number} holds` : 'The disk holds'} a ${FILE_SYSTEMS[d.fileSystem] ?? d.fileSystem} file system (${d.variant})` +
+      (d.label ? `, labelled “${d.label}”` : '') +
+      `: ${countOf(d.count, 'file', 'files')}` +
+      (d.deletedCount > 0 ? `, ${d.deletedCount.toLocaleString('en')} deleted` : '') +
+      '.',
+    problemFileSystemNote: (where, note) => `${where}the file system: ${note}`,
+    problemFile: (where, path, words) => `${where}${path}: ${words}`,
+    filesAll: (n) =>
+      n === 1 ? 'The one file of its file system was extracted, sound.' : `All ${countOf(n, 'file', 'files')} of its file system were extracted, each one sound.`,
+    filesIncomplete: (written, total) =>
+      `${written.toLocaleString('en')} of ${countOf(total, 'file', 'files')} were extracted, not all of them sound. Each file with a problem is marked below.`,
+    filesFailed: (status, written, total) =>
+      `The extraction failed (the tool ended with exit status ${status}); ${written.toLocaleString('en')} of ${countOf(total, 'file', 'files')} were written. What the tool wrote is under “Details”.`,
+    verdictFiles: (systems, disks) =>
+      systems.map((d) => FILE_SYSTEMS[d.fileSystem] ?? d.fileSystem).join(', ') + (disks > 1 ? ` (${countOf(disks, 'disk', 'disks')})` : ''),
+    headlineFiles: (systems, disks) =>
+      disks === 1
+        ? `This is a ${FILE_SYSTEMS[systems[0].fileSystem] ?? systems[0].fileSystem} disk (${systems[0].variant}), not one of the set.`
+        : `This file holds ${disks} disks, none of them one of the set; ` +
+          systems.map((d) => `disk ${d.number} is ${FILE_SYSTEMS[d.fileSystem] ?? d.fileSystem} (${d.variant})`).join(', ') +
+          '.',
+    filesCaption: (d, several) =>
+      `${several ? `The files of disk ${d.number}` : 'The files of the disk'}: ${FILE_SYSTEMS[d.fileSystem] ?? d.fileSystem} (${d.variant}), ${countOf(d.count, 'file', 'files')} (a path downloads its file)`,
+    deletedLine: (paths) => `Deleted, not extracted: ${paths.join(', ')}`,
+    downloadExtracted: (n) => `${countOf(n, 'file', 'files')}, in one zip with their folders, as d88cut --extract makes them`,
+    columnPath: 'Path',
+    columnType: 'Type',
+    columnAttributes: 'Attributes',
+    columnSize: 'Size',
 
     // Details.
     details: 'Details: what the tool wrote',
@@ -177,6 +256,41 @@ const TEXTS = {
     columnLength: '長さ',
     columnState: '状態',
     columnCrc: 'CRC-32',
+
+    fault: (name) => `${JA_FAULTS[name] ?? '異常'}(${name})`,
+    rowDirectory: 'フォルダ: その中のファイルは下に',
+    rowExtracted: '書き出しました',
+    noFileSystem: (n) => `ディスク${n}にはファイルシステムが見つかりませんでした.`,
+    onDisk: (n) => `ディスク${n}: `,
+    fileSystemFact: (d, several) =>
+      `${several ? `ディスク${d.number}` : 'ディスク'}は${FILE_SYSTEMS[d.fileSystem] ?? d.fileSystem}のファイルシステム(${d.variant})です` +
+      (d.label ? `, ラベル「${d.label}」` : '') +
+      `: ${d.count}ファイル` +
+      (d.deletedCount > 0 ? `, 削除済み${d.deletedCount}個` : '') +
+      '.',
+    problemFileSystemNote: (where, note) => `${where}ファイルシステム: ${note}`,
+    problemFile: (where, path, words) => `${where}${path}: ${words}`,
+    filesAll: (n) => `ファイルシステムの${n}ファイルをすべて, 異常なく書き出しました.`,
+    filesIncomplete: (written, total) =>
+      `${total}ファイル中${written}ファイルを書き出しましたが, すべてが正常ではありません. 問題のあるファイルには下で印を付けています.`,
+    filesFailed: (status, written, total) =>
+      `ファイルの書き出しに失敗しました(終了ステータス${status}). ${total}ファイル中${written}ファイルを書き出しました. ツールの出力は「詳細」にあります.`,
+    verdictFiles: (systems, disks) =>
+      systems.map((d) => FILE_SYSTEMS[d.fileSystem] ?? d.fileSystem).join(', ') + (disks > 1 ? `(${disks}枚)` : ''),
+    headlineFiles: (systems, disks) =>
+      disks === 1
+        ? `${FILE_SYSTEMS[systems[0].fileSystem] ?? systems[0].fileSystem}のディスク(${systems[0].variant})です. セットのディスクではありません.`
+        : `このファイルには${disks}枚のディスクがあり, どれもセットのものではありません. ` +
+          systems.map((d) => `ディスク${d.number}は${FILE_SYSTEMS[d.fileSystem] ?? d.fileSystem}(${d.variant})`).join(', ') +
+          'です.',
+    filesCaption: (d, several) =>
+      `${several ? `ディスク${d.number}のファイル` : 'ディスクのファイル'}: ${FILE_SYSTEMS[d.fileSystem] ?? d.fileSystem}(${d.variant}), ${d.count}ファイル(パスをクリックするとダウンロードします)`,
+    deletedLine: (paths) => `削除済み(書き出していません): ${paths.join(', ')}`,
+    downloadExtracted: (n) => `${n}ファイルをフォルダごと1つのzipで(d88cut --extractと同じ構成)`,
+    columnPath: 'パス',
+    columnType: '種類',
+    columnAttributes: '属性',
+    columnSize: '大きさ',
 
     details: '詳細: ツールの出力',
     runHeading: (status) => ` (終了ステータス${status})`,

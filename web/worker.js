@@ -10,14 +10,19 @@
 //   d88cut OPTIONS --list --format=json -- NAME   what the page's card says
 //   d88cut OPTIONS --list -- NAME                 the listing, under details
 //   d88cut OPTIONS -C /out -- NAME                the cut
+// and a fourth when the JSON listing finds a file system on any disk:
+//   d88cut OPTIONS --extract -C /x -- NAME        the disks' files
 // The image is a file of the in-memory file system: a picked file's bytes
 // are read from the File as the tool reads them (imageDevice), a zip
 // member's are the bytes inflated; the cut writes into /out, and the page
-// gets those files, each file's CRC-32 and a zip of them.
+// gets those files, each file's CRC-32 and a zip of them; the extraction
+// writes into /x/STEM/..., and the page gets every file under /x by its
+// path there, and a zip of them with those folders.
 'use strict';
 
 const IMAGE_DIR = '/image';
 const OUT_DIR = '/out';
+const EXTRACT_DIR = '/x';
 // The encoding the tool's texts come in: Shift_JIS in the C locale, the
 // runs' locale, unless the options ask for UTF-8 (--encoding=utf-8).
 const TEXT_ENCODING = TOOL_OPTIONS.some((o) => /^--encoding=utf-?8$/i.test(o)) ? 'utf-8' : 'shift_jis';
@@ -125,7 +130,8 @@ function imageDevice(m, path, source) {
 
 // Runs the tool once with `args` in a fresh instance whose file system
 // holds the image (`image`: the bytes, or a fileSource); returns its exit
-// status, what it wrote and the files it left in /out.
+// status, what it wrote, the files it left in /out and those below /x
+// (filesBelow).
 async function runTool(args, name, image, encoding) {
   const module = await toolModule();
   const streams = streamRecorder(encoding);
@@ -163,7 +169,34 @@ async function runTool(args, name, image, encoding) {
       }
     }
   }
-  return { args, status, parts: streams.parts(), files };
+  return { args, status, parts: streams.parts(), files, tree: filesBelow(tool.FS, EXTRACT_DIR) };
+}
+
+// The time a file was given (by the tool, from its directory entry), where
+// a zip can hold it: its years run from 1980 to 2107, fflate's to 2099.
+function zipTime(date) {
+  const year = date?.getFullYear();
+  return year >= 1980 && year <= 2099 ? date : undefined;
+}
+
+// The regular files below `dir` of a run's file system, at any depth:
+// {name: the path below dir, "/" between its parts, bytes, mtime (zipTime)},
+// each folder's names in sorted order. A link or anything else that is no
+// file or folder is passed over (the tool makes none).
+function filesBelow(fs, dir) {
+  const found = [];
+  if (!fs.analyzePath(dir).exists) return found;
+  const walk = (path, prefix) => {
+    for (const entry of fs.readdir(path).sort()) {
+      if (entry === '.' || entry === '..') continue;
+      const full = `${path}/${entry}`;
+      const stat = fs.lstat(full);
+      if (fs.isDir(stat.mode)) walk(full, `${prefix}${entry}/`);
+      else if (fs.isFile(stat.mode)) found.push({ name: `${prefix}${entry}`, bytes: fs.readFile(full), mtime: zipTime(stat.mtime) });
+    }
+  };
+  walk(dir, '');
+  return found;
 }
 
 // A stored zip of the files in `order` first, then any other; each file's
@@ -183,6 +216,7 @@ function zipFiles(files, order) {
   const crcs = {};
   for (const file of sorted) {
     const entry = new fflate.ZipPassThrough(file.name);
+    if (file.mtime) entry.mtime = file.mtime;
     zip.add(entry);
     entry.push(file.bytes, true);
     crcs[file.name] = entry.crc >>> 0;
@@ -335,19 +369,49 @@ function catalogueOrder(document) {
   return (disk?.catalogue ?? []).map((entry) => entry.name);
 }
 
-// The three runs of the tool on one image (bytes or a fileSource), the
-// files of the cut and a zip of them; `stage` is told as the runs start.
+// The disks' files in the order the listing gives them, each as its path
+// below /x: the folder the extraction made (STEM, the only one there),
+// then disk-K/ when the image holds more than one disk, then its host path.
+function extractOrder(document, root) {
+  const image = document?.images[0];
+  const several = (image?.disks ?? []).length > 1;
+  return (image?.disks ?? []).flatMap((disk) =>
+    (disk.files?.entries ?? [])
+      .filter((e) => !e.deleted && !e.directory)
+      .map((e) => `${root}/${several ? `disk-${disk.number}/` : ''}${e.host_path}`),
+  );
+}
+
+// Whether the listing found a file system on any of the image's disks.
+const hasFileSystem = (document) => (document?.images[0]?.disks ?? []).some((d) => d.files?.file_system);
+
+// The files of a run, as the page gets them: in the zip's order, each with
+// the CRC-32 the zip records.
+function zippedFiles(files, order) {
+  const { zip, crcs, order: sorted } = zipFiles(files, order);
+  const byName = new Map(files.map((f) => [f.name, f]));
+  return { zip, files: sorted.map((name) => ({ name, bytes: byName.get(name).bytes, mtime: byName.get(name).mtime, crc: crcs[name] })) };
+}
+
+// The runs of the tool on one image (bytes or a fileSource), the files of
+// the cut and of the extraction and a zip of each; `stage` is told as the
+// runs start.
 async function cutImage(name, image, stage) {
   stage('running');
   const json = await runTool([...TOOL_OPTIONS, '--list', '--format=json', '--', name], name, image, 'utf-8');
   const list = await runTool([...TOOL_OPTIONS, '--list', '--', name], name, image);
   const cut = await runTool([...TOOL_OPTIONS, '-C', OUT_DIR, '--', name], name, image);
   const { document, reason } = listingDocument(json);
-  const { zip, crcs, order } = zipFiles(cut.files, catalogueOrder(document));
-  const files = order.map((fileName) => {
-    const bytesOut = cut.files.find((f) => f.name === fileName).bytes;
-    return { name: fileName, bytes: bytesOut, crc: crcs[fileName] };
-  });
+  const { zip, files } = zippedFiles(cut.files, catalogueOrder(document));
+  let extract = null;
+  if (hasFileSystem(document)) {
+    const run = await runTool([...TOOL_OPTIONS, '--extract', '-C', EXTRACT_DIR, '--', name], name, image);
+    // The one folder the extraction made for the image: STEM.
+    const roots = [...new Set(run.tree.map((f) => f.name.slice(0, f.name.indexOf('/'))))];
+    const root = roots.length === 1 ? roots[0] : null;
+    const zipped = zippedFiles(run.tree, extractOrder(document, root));
+    extract = { args: run.args, status: run.status, parts: run.parts, root, files: zipped.files, zip: zipped.zip };
+  }
   return {
     result: {
       document,
@@ -357,8 +421,13 @@ async function cutImage(name, image, stage) {
       cut: { args: cut.args, status: cut.status, parts: cut.parts },
       files,
       zip,
+      extract,
     },
-    transfer: [zip.buffer, ...files.map((f) => f.bytes.buffer)],
+    transfer: [
+      zip.buffer,
+      ...files.map((f) => f.bytes.buffer),
+      ...(extract ? [extract.zip.buffer, ...extract.files.map((f) => f.bytes.buffer)] : []),
+    ],
   };
 }
 

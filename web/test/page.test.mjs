@@ -1,9 +1,10 @@
 // The page in Chromium against the command: for images made by the
 // project's generator, what the page shows (its cards' words and tables,
 // from the JSON listing; under details the listing, messages and exit
-// statuses) and the files it hands out (each file, the zip, Download all)
-// must equal what the native d88cut says and writes for the same image,
-// and the page may reach nothing beyond itself.
+// statuses) and the files it hands out (each file, the zips, Download all)
+// must equal what the native d88cut says and writes for the same image
+// (the cut, and --extract for the files of its disks' file systems), and
+// the page may reach nothing beyond itself.
 //
 // Paths (defaults for a checkout built with the default and wasm presets):
 //   D88CUT_PAGE_DIR    the page's folder (build/wasm/web)
@@ -27,6 +28,7 @@ import {
   readFileSync,
   readdirSync,
   rmSync,
+  statSync,
   writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -104,6 +106,52 @@ function nativeCut(imagePath) {
   const files = new Map(readdirSync(out).map((name) => [name, readFileSync(join(out, name))]));
   return { ...run, files };
 }
+
+// The regular files below `dir`, at any depth, by their path there ("/"
+// between its parts), in sorted order.
+function filesBelow(dir, prefix = '') {
+  const found = new Map();
+  for (const entry of readdirSync(dir, { withFileTypes: true }).sort((a, b) => (a.name < b.name ? -1 : 1))) {
+    const path = join(dir, entry.name);
+    if (entry.isDirectory()) for (const [name, bytes] of filesBelow(path, `${prefix}${entry.name}/`)) found.set(name, bytes);
+    else if (entry.isFile()) found.set(`${prefix}${entry.name}`, readFileSync(path));
+  }
+  return found;
+}
+
+// The native --extract of the image: its run and the files it wrote, by
+// their path below the folder given to -C (STEM/...), and their times.
+function nativeExtract(imagePath) {
+  const out = mkdtempSync(join(scratch, 'native-extract-'));
+  const run = runNative(['--extract', '-C', out, '--', basename(imagePath)], imagePath);
+  const files = filesBelow(out);
+  const times = new Map([...files.keys()].map((name) => [name, localTime(statSync(join(out, name)).mtime)]));
+  return { ...run, files, times };
+}
+
+// A time as a zip holds it: local, to the even second below.
+function localTime(date) {
+  const two = (n) => String(n).padStart(2, '0');
+  return `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())} ${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds() & ~1)}`;
+}
+
+// Each member's time in a zip, from its central directory (the entry's
+// time at 12 and date at 14, MS-DOS packed), by its name.
+function zipTimes(bytes) {
+  const end = bytes.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+  const times = new Map();
+  for (let at = bytes.readUInt32LE(end + 16), i = 0; i < bytes.readUInt16LE(end + 10); i++) {
+    const time = bytes.readUInt16LE(at + 12);
+    const date = bytes.readUInt16LE(at + 14);
+    const name = bytes.subarray(at + 46, at + 46 + bytes.readUInt16LE(at + 28)).toString('utf8');
+    times.set(name, localTime(new Date(1980 + (date >> 9), ((date >> 5) & 15) - 1, date & 31, time >> 11, (time >> 5) & 63, (time & 31) * 2)));
+    at += 46 + bytes.readUInt16LE(at + 28) + bytes.readUInt16LE(at + 30) + bytes.readUInt16LE(at + 32);
+  }
+  return times;
+}
+
+// The disks of a native JSON listing that have a file system.
+const fileSystemDisks = (document) => document.images[0].disks.filter((d) => d.files?.file_system);
 
 const basename = (path) => path.slice(path.lastIndexOf('/') + 1);
 
@@ -198,7 +246,21 @@ async function readSection(page, name) {
       listing: text('listing', 'out'),
       listingErrors: text('listing', 'err'),
       rows: [...s.querySelectorAll('table.catalogue tbody tr')].map((tr) => [...tr.children].map((c) => c.textContent)),
+      fileTables: [...s.querySelectorAll('table.files')].map((table) => ({
+        disk: Number(table.dataset.disk),
+        caption: table.querySelector('caption').textContent,
+        rows: [...table.querySelectorAll('tbody tr')].map((tr) => [...tr.children].map((c) => c.textContent)),
+        tones: [...table.querySelectorAll('tbody tr')].map((tr) => tr.className),
+        links: [...table.querySelectorAll('a[download]')].map((a) => [a.textContent, a.getAttribute('download')]),
+        deleted: table.parentElement.querySelector('p.deleted')?.textContent ?? null,
+      })),
+      filesZipName: s.querySelector('a.files-zip')?.getAttribute('download') ?? null,
+      extractStatus: s.dataset.extractStatus === undefined ? null : Number(s.dataset.extractStatus),
+      extracting: text('extracting'),
+      extractingOut: text('extracting', 'out'),
+      extractingErr: text('extracting', 'err'),
       fileLinks: [...s.querySelectorAll('table.catalogue a[download]')].map((a) => a.getAttribute('download')),
+      outcomes: [...s.querySelectorAll('.outcome')].map((p) => p.textContent),
       zipName: s.querySelector('a.zip')?.getAttribute('download') ?? null,
       ms: Number(s.querySelector('.timing')?.dataset.ms),
     };
@@ -232,7 +294,7 @@ async function checkImage(page, imagePath) {
   assert.equal(shown.cutStatus, cut.status, `${where} the cut's exit status differs`);
   assert.ok(shown.details, `${where} no details`);
   // No terminal hint in the card's own words.
-  for (const words of [shown.verdict, shown.outcome, ...shown.facts, ...shown.problems]) {
+  for (const words of [shown.verdict, ...shown.outcomes, ...shown.facts, ...shown.problems]) {
     assert.doesNotMatch(words, /d88cut --list|で各ディスク/, `${where} a terminal hint in the card`);
   }
 
@@ -280,7 +342,83 @@ async function checkImage(page, imagePath) {
       assert.ok(readFileSync(path).equals(cut.files.get(fileName)), `${where} the download of ${fileName} differs`);
     }
   }
+  await checkFiles(page, section, imagePath, shown, document);
   return shown;
+}
+
+// The files of the image's file systems as the page shows and hands them
+// out, against the native --extract and JSON listing: a table per disk
+// with a file system, a row per live entry as the listing gives it (path,
+// type, attributes, size, CRC-32), faults in words with their keyword; the
+// extraction's messages and status; the zip holding exactly the files
+// --extract writes (STEM/..., byte for byte), each file's own download.
+async function checkFiles(page, section, imagePath, shown, document) {
+  const where = `${basename(imagePath)}:`;
+  const disks = fileSystemDisks(document);
+  assert.deepEqual(shown.fileTables.map((t) => t.disk), disks.map((d) => d.number), `${where} the disks with a files table`);
+  if (disks.length === 0) {
+    assert.equal(shown.extractStatus, null, `${where} an extraction ran with no file system`);
+    assert.equal(shown.filesZipName, null, `${where} a zip of files is offered with no file system`);
+    return;
+  }
+  const extract = nativeExtract(imagePath);
+  assert.equal(shown.extractingOut, extract.stdout, `${where} --extract's standard output differs`);
+  assert.equal(shown.extractingErr, extract.stderr, `${where} --extract's standard error differs`);
+  assert.equal(shown.extracting, extract.merged, `${where} --extract's messages are not in the command's order`);
+  assert.equal(shown.extractStatus, extract.status, `${where} --extract's exit status differs`);
+  const stem = [...new Set([...extract.files.keys()].map((name) => name.slice(0, name.indexOf('/'))))];
+  assert.equal(stem.length, 1, `${where} --extract made ${JSON.stringify(stem)}`);
+  const several = document.images[0].disks.length > 1;
+  for (const [i, disk] of disks.entries()) {
+    const table = shown.fileTables[i];
+    const live = disk.files.entries.filter((e) => !e.deleted);
+    assert.deepEqual(
+      table.rows.map(([path, type, attributes, size, , crc]) => [path, type, attributes, size, crc]),
+      live.map((e) => [
+        e.path,
+        e.type,
+        e.attributes.length > 0 ? e.attributes.join(',') : '-',
+        e.size === null ? '' : e.size.toLocaleString('en'),
+        e.directory ? '' : (e.crc32 ?? ''),
+      ]),
+      `${where} disk ${disk.number}: the files table against the JSON listing`,
+    );
+    live.forEach((e, row) => {
+      for (const fault of e.faults) assert.ok(table.rows[row][4].includes(`(${fault})`), `${where} ${e.path}: the fault ${fault} is not named`);
+      assert.equal(table.tones[row] === 'tone-ok', e.faults.length === 0, `${where} ${e.path}: marked ${table.tones[row]} with faults ${e.faults}`);
+      if (!e.directory) {
+        const bytes = extract.files.get(`${stem[0]}/${several ? `disk-${disk.number}/` : ''}${e.host_path}`);
+        assert.ok(bytes, `${where} ${e.path}: --extract wrote no ${e.host_path}`);
+        assert.equal(e.crc32, crc32(bytes).toString(16).padStart(8, '0'), `${where} ${e.path}: the listing's CRC-32 against --extract's bytes`);
+      }
+    });
+    const deleted = disk.files.entries.filter((e) => e.deleted).map((e) => e.path);
+    assert.equal(table.deleted, deleted.length > 0 ? `Deleted, not extracted: ${deleted.join(', ')}` : null, `${where} disk ${disk.number}: the deleted entries`);
+    assert.match(table.caption, new RegExp(`\\(${disk.files.variant}\\), ${disk.files.count} files?`), `${where} disk ${disk.number}: the caption`);
+  }
+
+  assert.equal(shown.filesZipName, basename(imagePath).replace(/\.[^.]*$/, '') + '-files.zip', `${where} the files zip's name`);
+  const zip = await download(page, section, 'a.files-zip');
+  // unzip checks each member's CRC-32; fflate reads the names, flagged
+  // UTF-8 (unzip would write them in its own way).
+  const tested = spawnSync('unzip', ['-tq', zip]);
+  assert.equal(tested.status, 0, `${where} unzip -t of the files: ${tested.stdout}${tested.stderr}`);
+  const zipped = new Map(Object.entries(unzipSync(readFileSync(zip))).filter(([name]) => !name.endsWith('/')));
+  assert.deepEqual([...zipped.keys()].sort(), [...extract.files.keys()].sort(), `${where} the files zip's paths against --extract's`);
+  for (const [path, bytes] of extract.files) assert.ok(Buffer.from(zipped.get(path)).equals(bytes), `${where} ${path} in the files zip differs`);
+  // Each file keeps the time --extract gives it, its directory entry's.
+  const times = zipTimes(readFileSync(zip));
+  for (const [path, time] of extract.times) assert.equal(times.get(path), time, `${where} ${path}: its time in the files zip`);
+  // Every written file links to itself; the first and the last download
+  // stand for the rest (Chromium holds back more).
+  const links = shown.fileTables.flatMap((t) => t.links);
+  assert.equal(links.length, extract.files.size, `${where} the files offered one by one`);
+  for (const [text, name] of new Set([links[0], links[links.length - 1]])) {
+    const entry = disks.flatMap((d) => d.files.entries.map((e) => ({ e, d }))).find(({ e }) => e.path === text);
+    const path = await download(page, section, `table.files[data-disk="${entry.d.number}"] a[download="${name}"]`);
+    const expected = extract.files.get(`${stem[0]}/${several ? `disk-${entry.d.number}/` : ''}${entry.e.host_path}`);
+    assert.ok(readFileSync(path).equals(expected), `${where} the download of ${text} differs`);
+  }
 }
 
 // No request went anywhere but the page itself and the blobs it made.
@@ -320,6 +458,27 @@ describe('the page against the command', () => {
       problems: [/^✗ VIZIVE: missing/, /^⚠ MA001: short: only 1,536 of 3,072 bytes/],
     },
     'not-d88': { tone: 'failed', verdict: /This is not a D88 disk image: 114 bytes, shorter than a disk header\./, outcome: /nothing in the file was read as a disk/, problems: [] },
+    hubasic: {
+      tone: 'warning',
+      verdict: /^. This is a Hu-BASIC disk \(hubasic-2d\), not one of the set\.$/,
+      facts: /^The disk holds a Hu-BASIC file system \(hubasic-2d\): 6 files, 1 deleted\.$/,
+      outcome: /^6 of 6 files were extracted, not all of them sound/,
+      problems: [/^⚠ LONG\.Bin: its size says more than its cluster chain holds.*\(size-exceeds-chain\)$/],
+    },
+    fat12: {
+      tone: 'ok',
+      verdict: /^. This is a FAT12 disk \(fat12-bpb\), not one of the set\.$/,
+      facts: /^The disk holds a FAT12 file system \(fat12-bpb\), labelled “FILES”: 4 files, 1 deleted\.$/,
+      outcome: /^All 4 files of its file system were extracted, each one sound\.$/,
+      problems: [],
+    },
+    'fs-pair': {
+      tone: 'warning',
+      verdict: /This file holds 2 disks, none of them one of the set; disk 1 is Hu-BASIC \(hubasic-2d\), disk 2 is FAT12 \(fat12-bpb\)\./,
+      facts: /^Disk 2 holds a FAT12 file system \(fat12-bpb\), labelled “FILES”: 4 files, 1 deleted\.$/,
+      outcome: /^10 of 10 files were extracted/,
+      problems: [/^⚠ Disk 1: LONG\.Bin: .*\(size-exceeds-chain\)$/],
+    },
   };
   const cases = [
     ['disk-b', 'a DISK B'],
@@ -331,6 +490,9 @@ describe('the page against the command', () => {
     ['not-d88', 'a file that is no D88 image'],
     ['disk-b', 'a DISK B named like an option, with a space', '-l disk b.d88'],
     ['other', 'an image named in Japanese', 'ゲーム ディスク.d88'],
+    ['hubasic', 'a Hu-BASIC disk: its files extracted, a fault marked'],
+    ['fat12', 'a FAT12 disk: its files extracted, sub-folders too'],
+    ['fs-pair', 'a Hu-BASIC and a FAT12 disk in one file: disk-1/ and disk-2/'],
   ];
   for (const [kind, what, name] of cases) {
     test(`${what} (${kind})`, async (t) => {
@@ -723,7 +885,7 @@ describe("the page's robustness", () => {
       try {
         const { page } = opened;
         const longName = 'an-image-whose-name-has-no-space-to-break-it-at-all-0123456789.d88';
-        await pick(page, [image('damaged-b'), image('b-second', longName), twoImageZip()]);
+        await pick(page, [image('damaged-b'), image('b-second', longName), twoImageZip(), image('fs-pair')]);
         // Every details disclosure open: the tool's output in them too.
         await page.evaluate(() => {
           for (const details of document.querySelectorAll('details')) details.open = true;
@@ -825,7 +987,7 @@ function fixtureDocument(path, { disks = [], d88 = true, reason = null, error = 
   const hex = (text) => Buffer.from(text).toString('hex');
   return {
     schema: 'd88cut-list',
-    version: 1,
+    version: 2,
     tool_version: '3.0.0',
     images: [
       {
@@ -843,9 +1005,46 @@ function fixtureDocument(path, { disks = [], d88 = true, reason = null, error = 
   };
 }
 
+// The files of a fixture disk: none (each reader's refusal), or the file
+// system `fileSystem` (variant `variant`) holding `entries` ({path, type,
+// size, faults, deleted, directory, attributes}).
+function fixtureFiles({ fileSystem = null, variant = null, entries = [], notes = [] } = {}) {
+  const live = entries.filter((e) => !e.deleted);
+  return {
+    file_system: fileSystem,
+    variant,
+    label: null,
+    count: live.filter((e) => !e.directory).length,
+    deleted: entries.length - live.length,
+    refusals: fileSystem ? null : { fat12: 'no BPB', fbasic: 'no ID sector', n88: 'no system track', hubasic: 'FAT byte 0 is not 0x01' },
+    notes,
+    entries: entries.map((e) => ({
+      path: e.path,
+      path_hex: Buffer.from(e.path).toString('hex'),
+      host_path: e.path,
+      deleted: e.deleted ?? false,
+      directory: e.directory ?? false,
+      type: e.type ?? (e.directory ? 'dir' : 'bin'),
+      attributes: e.attributes ?? [],
+      size: e.deleted || e.directory ? null : e.size,
+      size_field: e.deleted || e.directory ? null : e.size,
+      crc32: e.deleted || e.directory ? null : '00000000',
+      faults: e.faults ?? [],
+      first_cluster: e.deleted ? null : 3,
+      clusters: e.deleted ? null : 1,
+      load: 0,
+      exec: 0,
+      end: null,
+      loadm_length: null,
+      date: '86-04-21 13:45:00',
+    })),
+  };
+}
+
 // A disk of such a document: DISK `set` (or none, null) named `name`, with
-// `catalogue` ({name, length, status, read, marked, reason}) and `notes`.
-function fixtureDisk(number, set, { name = `DEMO DISK ${set}`, catalogue = [], notes = [] } = {}) {
+// `catalogue` ({name, length, status, read, marked, reason}), `notes` and
+// `files` (fixtureFiles).
+function fixtureDisk(number, set, { name = `DEMO DISK ${set}`, catalogue = [], notes = [], files = fixtureFiles() } = {}) {
   return {
     number,
     offset: (number - 1) * 348848,
@@ -872,6 +1071,7 @@ function fixtureDisk(number, set, { name = `DEMO DISK ${set}`, catalogue = [], n
       marked: c.marked ?? 0,
       marked_reason: c.reason ?? null,
     })),
+    files,
   };
 }
 
@@ -943,11 +1143,75 @@ describe("the cards' words, from documents made to the schema", () => {
     }
     // The disks of a file with none of the set are named, the label too.
     const other = describeImage(fixtureDocument('o.d88', { disks: [fixtureDisk(1, null, { name: 'GAME' })] }).images[0], 0, [], TEXTS.en, null);
-    assert.deepEqual([...other.facts], ['The file is 348,848 bytes long.', 'Disk 1: named “GAME”, 2D, 80 tracks; its label reads “SOME LABEL”.']);
+    assert.deepEqual([...other.facts], [
+      'The file is 348,848 bytes long.',
+      'Disk 1: named “GAME”, 2D, 80 tracks; its label reads “SOME LABEL”.',
+      'No file system was recognised on disk 1.',
+    ]);
     // With no document, the card says why.
     const none = describeImage(null, 1, [], TEXTS.en, 'exit status 1, no JSON listing');
     assert.equal(none.tone, 'failed');
     assert.match(none.headline, /could not read what the tool said of this file \(exit status 1, no JSON listing\)/);
+  });
+
+  test("a disk's files: each row's state and tone, faults in words, what the card says of the extraction", () => {
+    const hu = fixtureFiles({
+      fileSystem: 'hubasic',
+      variant: 'hubasic-2d',
+      entries: [
+        { path: 'GAME.Bin', size: 9000 },
+        { path: 'GONE.Bin', deleted: true },
+        { path: 'LONG.Bin', size: 256, faults: ['size-exceeds-chain', 'cross-linked'] },
+        { path: 'ODD.Bin', size: 5, faults: ['bad-attribute'] },
+        { path: 'SUB', directory: true },
+        { path: 'SUB/BIG.Bin', size: 70000, faults: ['budget'] },
+      ],
+    });
+    const written = ['GAME.Bin', 'LONG.Bin', 'ODD.Bin'];
+    const one = fixtureDocument('hu.d88', { disks: [fixtureDisk(1, null, { name: 'HU', files: hu })] }).images[0];
+    // [what, image, extraction, tone, verdict, headline, files outcome, problems, the rows' tones]
+    const cases = [
+      ['a Hu-BASIC disk, a file past the budget', one, { status: 1, paths: written },
+        'failed', 'Hu-BASIC', /^This is a Hu-BASIC disk \(hubasic-2d\), not one of the set\.$/,
+        /^The extraction failed \(the tool ended with exit status 1\); 3 of 4 files were written/,
+        [/^LONG\.Bin: its size says more .*\(size-exceeds-chain\); it shares clusters .*\(cross-linked\)$/, /^SUB\/BIG\.Bin: not written; past what the tool reads .*\(budget\)$/],
+        ['ok', 'warning', 'info', 'ok', 'missing']],
+      ['a disk of the set with a file system, second of two', fixtureDocument('a.d88', {
+        disks: [fixtureDisk(1, null, { name: 'OTHER' }), fixtureDisk(2, 'A', { files: fixtureFiles({ fileSystem: 'fat12', variant: 'fat12-bpb', entries: [{ path: 'A.TXT', size: 3, type: 'file' }] }) })],
+      }).images[0], { status: 0, paths: ['disk-2/A.TXT'] },
+        'ok', 'DISK A (disk 2 of 2)', /^This file holds 2 disks; disk 2 is DISK A of the set\.$/,
+        /^The one file of its file system was extracted, sound\.$/, [], ['ok']],
+      ['a FAT12 disk whose FAT copies differ', fixtureDocument('f.d88', {
+        disks: [fixtureDisk(1, null, { files: fixtureFiles({ fileSystem: 'fat12', variant: 'fat12-bpb', notes: ['fat-copies-differ (copy 1 used)'], entries: [{ path: 'A.TXT', size: 3, type: 'file' }] }) })],
+      }).images[0], { status: 2, paths: ['A.TXT'] },
+        'warning', 'FAT12', /^This is a FAT12 disk \(fat12-bpb\), not one of the set\.$/,
+        /^1 of 1 file were extracted, not all of them sound/, [/^the file system: fat-copies-differ \(copy 1 used\)$/], ['ok']],
+    ];
+    for (const [what, entry, extract, tone, verdict, headline, filesOutcome, problems, tones] of cases) {
+      for (const language of ['en', 'ja']) {
+        const card = describeImage(entry, 0, [], TEXTS[language], null, extract);
+        assert.equal(card.tone, tone, `${what} (${language}): tone`);
+        assert.deepEqual(card.fileSystems.flatMap((d) => d.rows.map((r) => r.tone)), tones, `${what} (${language}): the rows' tones`);
+        assert.equal(card.problems.length, problems.length, `${what} (${language}): problems ${JSON.stringify(card.problems)}`);
+        if (language === 'ja') {
+          for (const text of [card.headline, card.filesOutcome, ...card.problems.map((p) => p.text)]) assert.match(text, /[ぁ-んァ-ン一-龯]/, `${what}: "${text}" is not Japanese`);
+          continue;
+        }
+        assert.equal(card.verdict, verdict, `${what}: verdict`);
+        assert.match(card.headline, headline, `${what}: headline`);
+        assert.match(card.filesOutcome, filesOutcome, `${what}: the files' outcome`);
+        problems.forEach((words, i) => assert.match(card.problems[i].text, words, `${what}: problem ${i}`));
+      }
+    }
+    const [disk] = describeImage(one, 0, [], TEXTS.en, null, { status: 1, paths: written }).fileSystems;
+    assert.deepEqual([...disk.deleted], ['GONE.Bin']);
+    assert.deepEqual(disk.rows.map((r) => r.written), ['GAME.Bin', 'LONG.Bin', 'ODD.Bin', null, null]);
+    // A disk with no file system, no disk of the set: said among the facts,
+    // and no extraction asked for.
+    const bare = describeImage(fixtureDocument('o.d88', { disks: [fixtureDisk(1, null, { name: 'GAME' })] }).images[0], 0, [], TEXTS.en, null, null);
+    assert.equal(bare.tone, 'info');
+    assert.equal(bare.fileSystems.length, 0);
+    assert.ok(bare.facts.includes('No file system was recognised on disk 1.'), JSON.stringify(bare.facts));
   });
 
   test("the fixtures have the keys of the tool's own JSON listing", () => {
@@ -968,6 +1232,11 @@ describe("the cards' words, from documents made to the schema", () => {
     const { catalogue: nativeCatalogue, notes: _notes, ...nativeDisk } = disk(native);
     assert.equal(keysOf(fixtureDisk), keysOf(nativeDisk), "a disk's keys");
     assert.equal(keysOf(fixtureCatalogue[0]), keysOf(nativeCatalogue[0]), "a catalogue entry's keys");
+    // A disk with a file system, and an entry of it.
+    const nativeFiles = nativeDocument(image('hubasic')).images[0].disks[0].files;
+    const hu = fixtureFiles({ fileSystem: 'hubasic', variant: 'hubasic-2d', entries: [{ path: 'A.Bin', size: 1 }] });
+    assert.equal(keysOf({ ...hu, entries: [] }), keysOf({ ...nativeFiles, entries: [] }), "a disk's files' keys");
+    assert.equal(keysOf(hu.entries[0]), keysOf(nativeFiles.entries[0]), "a file's keys");
     assert.deepEqual(Object.keys(fixtureNotes[0]), ['keyword', 'text']);
   });
 
@@ -1014,10 +1283,10 @@ async function injectCard(page, document, status, files, messages) {
 }
 
 describe('the cards in the page', () => {
-  test('a damaged DISK B, a DISK B, a DISK A, a file that is no D88 image and a zip of two: light, dark, 640 px at 200 %', async () => {
+  test('a damaged DISK B, a DISK B, a DISK A, a file that is no D88 image, a zip of two and two disks with file systems: light, dark, 640 px at 200 %', async () => {
     const shots = process.env.D88CUT_SCREENSHOTS ? resolve(process.env.D88CUT_SCREENSHOTS) : null;
     if (shots) mkdirSync(shots, { recursive: true });
-    const picked = [image('damaged-b'), image('disk-b'), image('disk-a'), image('not-d88'), twoImageZip()];
+    const picked = [image('damaged-b'), image('disk-b'), image('disk-a'), image('not-d88'), twoImageZip(), image('fs-pair')];
     const modes = [
       ['light', { viewport: { width: 760, height: 1000 }, colorScheme: 'light' }],
       ['dark', { viewport: { width: 760, height: 1000 }, colorScheme: 'dark' }],
@@ -1031,7 +1300,7 @@ describe('the cards in the page', () => {
         await pick(page, picked);
         await page.waitForFunction(() => !document.querySelector('section.image[data-state="working"]'), undefined, { timeout: 60_000 });
         const tones = await page.locator('#overview-list li').evaluateAll((lis) => lis.map((li) => li.className));
-        assert.deepEqual(tones, ['tone-warning', 'tone-ok', 'tone-info', 'tone-failed', 'tone-info', 'tone-ok', 'tone-ok', 'tone-failed'], `${mode}: the overview`);
+        assert.deepEqual(tones, ['tone-warning', 'tone-ok', 'tone-info', 'tone-failed', 'tone-info', 'tone-ok', 'tone-ok', 'tone-failed', 'tone-warning'], `${mode}: the overview`);
         await page.evaluate(() => {
           for (const details of document.querySelectorAll('details')) details.open = true;
         });
@@ -1044,13 +1313,14 @@ describe('the cards in the page', () => {
           const { width, height } = options.viewport;
           await page.screenshot({ path: join(shots, `page-${mode}.png`), fullPage: true, clip: { x: 0, y: top.y, width, height } });
           if (mode === 'light') {
-            const crops = [['damaged-b.d88', 'damaged-b'], ['disk-a.d88', 'disk-a'], ['not-d88.d88', 'not-d88'], ['two images.ZIP', 'zip']];
+            const crops = [['damaged-b.d88', 'damaged-b'], ['disk-a.d88', 'disk-a'], ['not-d88.d88', 'not-d88'], ['two images.ZIP', 'zip'], ['fs-pair.d88', 'files']];
             for (const [file, name] of crops) {
               const card = page.locator('section.card', { has: page.locator('h2', { hasText: new RegExp(`^${file.replace('.', '\\.')}$`) }) });
               // The card with a margin; the zip's with the start of its
-              // first member's; the damaged DISK B's to its table's first rows.
+              // first member's; the damaged DISK B's to its table's first rows,
+              // the file systems' to their first disk's table.
               const box = await card.boundingBox();
-              const height = { zip: 420, 'damaged-b': 560 }[name] ?? box.height;
+              const height = { zip: 420, 'damaged-b': 560, files: 900 }[name] ?? box.height;
               const clip = { x: box.x - 12, y: box.y, width: box.width + 24, height };
               await page.screenshot({ path: join(shots, `card-${name}.png`), fullPage: true, clip });
             }
@@ -1105,6 +1375,51 @@ describe('the cards in the page', () => {
         expected.set(`${folder}/`, Buffer.alloc(0));
         for (const [name, bytes] of nativeCut(imagePath).files) expected.set(`${folder}/${name}`, bytes);
       }
+      assert.deepEqual(Object.keys(members).sort(), [...expected.keys()].sort(), "the zip's names");
+      for (const [name, bytes] of expected) assert.ok(Buffer.from(members[name]).equals(bytes), `${name} differs in the zip`);
+      checkRequests(opened, `${origin}/`);
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test("Download all: each image's extracted files in STEM/files/ (disk-K/ for a file of several disks) beside its cut's", async () => {
+    const opened = await openPage();
+    try {
+      const { page } = opened;
+      const picked = [image('hubasic'), image('fs-pair'), image('disk-c'), image('fat12', 'FS-PAIR.d77')];
+      await pick(page, picked);
+      const lines = await page.locator('#overview-list li').allTextContents();
+      assert.deepEqual(lines, [
+        '⚠ hubasic.d88: Hu-BASIC · 6 files · 1 problem',
+        '⚠ fs-pair.d88: Hu-BASIC, FAT12 (2 disks) · 10 files · 1 problem',
+        '✓ disk-c.d88: DISK C · 2 files · no problem',
+        '✓ FS-PAIR.d77: FAT12 · 4 files · no problem',
+      ]);
+      const [saved] = await Promise.all([page.waitForEvent('download'), page.click('#download-all')]);
+      const path = join(mkdtempSync(join(scratch, 'all-')), 'all.zip');
+      await saved.saveAs(path);
+      const tested = spawnSync('unzip', ['-tq', path]);
+      assert.equal(tested.status, 0, `unzip -t: ${tested.stdout}${tested.stderr}`);
+      const members = unzipSync(readFileSync(path));
+      const expected = new Map();
+      // Each folder the zip holds, as fflate stores a folder: an empty member.
+      const add = (name, bytes) => {
+        const parts = name.split('/');
+        for (let i = 1; i < parts.length; i++) expected.set(`${parts.slice(0, i).join('/')}/`, Buffer.alloc(0));
+        expected.set(name, bytes);
+      };
+      for (const [folder, imagePath] of [
+        ['hubasic', image('hubasic')],
+        ['fs-pair', image('fs-pair')],
+        ['disk-c', image('disk-c')],
+        ['FS-PAIR~2', image('fat12', 'FS-PAIR.d77')],
+      ]) {
+        for (const [name, bytes] of nativeCut(imagePath).files) add(`${folder}/${name}`, bytes);
+        // --extract's STEM/ gives way to the image's folder and files/.
+        for (const [name, bytes] of nativeExtract(imagePath).files) add(`${folder}/files/${name.slice(name.indexOf('/') + 1)}`, bytes);
+      }
+      assert.ok(expected.has('fs-pair/files/disk-2/DOCS/NOTES.TXT'), 'the multi-disk file has no disk-2/ in the expectation');
       assert.deepEqual(Object.keys(members).sort(), [...expected.keys()].sort(), "the zip's names");
       for (const [name, bytes] of expected) assert.ok(Buffer.from(members[name]).equals(bytes), `${name} differs in the zip`);
       checkRequests(opened, `${origin}/`);
