@@ -84,29 +84,8 @@ int main(int argc, char* argv[]) {
 #endif
 
     char temporary[64];
-    int out = -1;
-    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-      temporaryName(name, temporary);
-      /* Created with the old file's own bits: never more open than that. */
-      out = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-      if (out < 0 && errno != EEXIST) return 1;
-    }
+    const int out = createTemporary(name, temporary, mode, keepMode, &umaskBits, &umaskKnown);
     if (out < 0) return 1;
-    if (pendingSignal) dieOfPendingSignal(temporary);
-
-    if (keepMode) {
-      /* The umask may have taken bits the old file had; only then fchmod. */
-      if (!umaskKnown) {
-        umaskBits = umask(0);
-        umask(umaskBits);
-        umaskKnown = 1;
-      }
-      if ((mode & umaskBits) != 0 && fchmod(out, mode) != 0) {
-        close(out);
-        unlink(temporary);
-        return 1;
-      }
-    }
 
     struct iovec vector[PLAN_MAX_SECTORS];
     for (int s = 0; s < kPlan[f].count; ++s) {

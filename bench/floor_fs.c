@@ -85,26 +85,8 @@ int main(int argc, char* argv[]) {
     }
 
     char temporary[64];
-    int out = -1;
-    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-      temporaryName(name, temporary);
-      out = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-      if (out < 0 && errno != EEXIST) return 1;
-    }
+    const int out = createTemporary(name, temporary, mode, keepMode, &umaskBits, &umaskKnown);
     if (out < 0) return 1;
-    if (pendingSignal) dieOfPendingSignal(temporary);
-    if (keepMode) {
-      if (!umaskKnown) {
-        umaskBits = umask(0);
-        umask(umaskBits);
-        umaskKnown = 1;
-      }
-      if ((mode & umaskBits) != 0 && fchmod(out, mode) != 0) {
-        close(out);
-        unlink(temporary);
-        return 1;
-      }
-    }
 
     struct iovec vector = {data, (size_t)kFiles[f].length};
     int written = kFiles[f].length == 0 || writeAllVectors(out, &vector, 1);

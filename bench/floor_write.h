@@ -91,6 +91,35 @@ static inline int mayWrite(const char* name, const struct stat* info) {
   return faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0;
 }
 
+/* Creates NAME's exclusive temporary into `temporary` (64 bytes) with
+ * `mode`, the old file's bits when `keepMode`: fchmod only where the umask
+ * (asked once, into *umaskBits) took some. The open descriptor, or -1. */
+static inline int createTemporary(const char* name, char* temporary, mode_t mode, int keepMode,
+                                  mode_t* umaskBits, int* umaskKnown) {
+  int out = -1;
+  for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+    temporaryName(name, temporary);
+    /* Created with the old file's own bits: never more open than that. */
+    out = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (out < 0 && errno != EEXIST) return -1;
+  }
+  if (out < 0) return -1;
+  if (pendingSignal) dieOfPendingSignal(temporary);
+  if (keepMode) {
+    if (!*umaskKnown) {
+      *umaskBits = umask(0);
+      umask(*umaskBits);
+      *umaskKnown = 1;
+    }
+    if ((mode & *umaskBits) != 0 && fchmod(out, mode) != 0) {
+      close(out);
+      unlink(temporary);
+      return -1;
+    }
+  }
+  return out;
+}
+
 /* Writes all the iovecs, resuming after a short write. */
 static inline int writeAllVectors(int fd, struct iovec* vector, int count) {
   while (count > 0) {
