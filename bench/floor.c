@@ -93,16 +93,7 @@ int main(int argc, char* argv[]) {
       vector[s].iov_len = SECTOR;
     }
     const int written = writeAllVectors(out, vector, kPlan[f].count);
-    if (close(out) != 0 || !written) {
-      unlink(temporary);
-      return 1;
-    }
-    if (pendingSignal) dieOfPendingSignal(temporary);
-    if (rename(temporary, name) != 0) {
-      unlink(temporary);
-      return 1;
-    }
-    if (pendingSignal) dieOfPendingSignal(NULL);
+    if (!finishTemporary(out, written, temporary, name)) return 1;
     printf("cutting ... %s\n", name);
   }
   if (pendingSignal) dieOfPendingSignal(NULL);

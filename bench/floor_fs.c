@@ -105,16 +105,7 @@ int main(int argc, char* argv[]) {
       times[0].tv_sec = times[1].tv_sec = mktime(&local);
       written = times[0].tv_sec != (time_t)-1 && futimens(out, times) == 0;
     }
-    if (close(out) != 0 || !written) {
-      unlink(temporary);
-      return 1;
-    }
-    if (pendingSignal) dieOfPendingSignal(temporary);
-    if (rename(temporary, name) != 0) {
-      unlink(temporary);
-      return 1;
-    }
-    if (pendingSignal) dieOfPendingSignal(NULL);
+    if (!finishTemporary(out, written, temporary, name)) return 1;
     printf("extracting ... %s\n", name);
   }
   if (pendingSignal) dieOfPendingSignal(NULL);

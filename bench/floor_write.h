@@ -120,6 +120,23 @@ static inline int createTemporary(const char* name, char* temporary, mode_t mode
   return out;
 }
 
+/* Closes the temporary written (`written` false: it was not) and renames
+ * it over NAME, or removes it; a signal met meanwhile ends the run as it
+ * would. 1 when NAME holds the new file. */
+static inline int finishTemporary(int out, int written, const char* temporary, const char* name) {
+  if (close(out) != 0 || !written) {
+    unlink(temporary);
+    return 0;
+  }
+  if (pendingSignal) dieOfPendingSignal(temporary);
+  if (rename(temporary, name) != 0) {
+    unlink(temporary);
+    return 0;
+  }
+  if (pendingSignal) dieOfPendingSignal(NULL);
+  return 1;
+}
+
 /* Writes all the iovecs, resuming after a short write. */
 static inline int writeAllVectors(int fd, struct iovec* vector, int count) {
   while (count > 0) {
