@@ -1255,6 +1255,13 @@ describe("the cards' words, from documents made to the schema", () => {
   });
 });
 
+// The members of an unpacked zip (name -> bytes) are exactly `expected`'s
+// (a Map of name -> Buffer), byte for byte.
+function assertZipHolds(members, expected) {
+  assert.deepEqual(Object.keys(members).sort(), [...expected.keys()].sort(), "the zip's names");
+  for (const [name, bytes] of expected) assert.ok(Buffer.from(members[name]).equals(bytes), `${name} differs in the zip`);
+}
+
 // Shows a card for `document` (a fixture) in the page as a result of the
 // worker would: a cut that ended with `status` and wrote `files`, its
 // messages `messages`.
@@ -1375,8 +1382,7 @@ describe('the cards in the page', () => {
         expected.set(`${folder}/`, Buffer.alloc(0));
         for (const [name, bytes] of nativeCut(imagePath).files) expected.set(`${folder}/${name}`, bytes);
       }
-      assert.deepEqual(Object.keys(members).sort(), [...expected.keys()].sort(), "the zip's names");
-      for (const [name, bytes] of expected) assert.ok(Buffer.from(members[name]).equals(bytes), `${name} differs in the zip`);
+      assertZipHolds(members, expected);
       checkRequests(opened, `${origin}/`);
     } finally {
       await opened.context.close();
@@ -1420,8 +1426,7 @@ describe('the cards in the page', () => {
         for (const [name, bytes] of nativeExtract(imagePath).files) add(`${folder}/files/${name.slice(name.indexOf('/') + 1)}`, bytes);
       }
       assert.ok(expected.has('fs-pair/files/disk-2/DOCS/NOTES.TXT'), 'the multi-disk file has no disk-2/ in the expectation');
-      assert.deepEqual(Object.keys(members).sort(), [...expected.keys()].sort(), "the zip's names");
-      for (const [name, bytes] of expected) assert.ok(Buffer.from(members[name]).equals(bytes), `${name} differs in the zip`);
+      assertZipHolds(members, expected);
       checkRequests(opened, `${origin}/`);
     } finally {
       await opened.context.close();
