@@ -127,6 +127,44 @@ RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
 
 namespace {
 
+// The environment a run gets: this process's, in the C locale (the
+// one-argument run's texts in Shift_JIS) and GNU option order, with the
+// test's own variables over it.
+std::vector<std::string> childEnvironment(
+    const std::vector<std::pair<std::string, std::string>>& chosen) {
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string text = *variable;
+    const std::string name = text.substr(0, text.find('='));
+    if (name != "LC_ALL" && name != "POSIXLY_CORRECT") environment.push_back(text);
+  }
+  environment.emplace_back("LC_ALL=C");
+  // As setenv would: a name given again replaces what it had.
+  for (const auto& [name, value] : chosen) {
+    const std::string prefix = name + "=";
+    environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                     [&prefix](const std::string& e) {
+                                       return e.compare(0, prefix.size(), prefix) == 0;
+                                     }),
+                      environment.end());
+    environment.push_back(prefix + value);
+  }
+  return environment;
+}
+
+// `program` as execve(2) takes it: a name without a slash found on PATH.
+std::string executablePath(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return program;
+}
+
 // A pipe whose reading end is already closed: every write to the other
 // end fails (EPIPE, or SIGPIPE).
 int brokenPipe() {
@@ -159,6 +197,16 @@ RunResult runProgram(const fs::path& workDir, const std::string& program,
     terminal = ptsname(master);
   }
 
+  // All the child needs is made before the fork: a child of a process with
+  // other threads (the concurrent-run tests) must not allocate, since
+  // another thread may have held the allocator's lock at the fork.
+  std::vector<std::string> environmentStrings = childEnvironment(options.environment);
+  std::vector<char*> environment;
+  environment.reserve(environmentStrings.size() + 1);
+  for (std::string& e : environmentStrings) environment.push_back(e.data());
+  environment.push_back(nullptr);
+  const std::string executable = executablePath(program);
+
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -172,11 +220,6 @@ RunResult runProgram(const fs::path& workDir, const std::string& program,
       cfmakeraw(&raw);
       tcsetattr(out, TCSANOW, &raw);
     }
-    // The C locale (the one-argument run's texts in Shift_JIS) and GNU
-    // option order, unless the test asks for other.
-    setenv("LC_ALL", "C", 1);
-    unsetenv("POSIXLY_CORRECT");
-    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
     if (!options.stdoutPath.empty()) out = ::open(options.stdoutPath.c_str(), O_WRONLY);
     if (options.stdoutBrokenPipe) out = brokenPipe();
     if (options.stderrBrokenPipe) err = brokenPipe();
@@ -201,7 +244,7 @@ RunResult runProgram(const fs::path& workDir, const std::string& program,
         _exit(127);
       }
     }
-    execvp(program.c_str(), argv.data());
+    execve(executable.c_str(), argv.data(), environment.data());
     _exit(127);
   }
   std::string received;
