@@ -177,6 +177,9 @@ void D88Image::clearDisks() {
 void D88Image::clearSelection() {
   in().source.setLimit(ByteSource::kNoLimit);
   in().indexes.clear();
+  std::memset(in().offsets, 0, sizeof in().offsets);
+  std::memset(in().bad, 0, sizeof in().bad);
+  std::memset(in().usable, 0, sizeof in().usable);
   diskBase = -1;
   current = -1;
   media = -1;
@@ -212,6 +215,15 @@ bool D88Image::selectDisk(int index) {
   // next disk, or bytes after the last one).
   in().source.setLimit(diskBase + (diskSize > 0 ? diskSize : 0));
   current = index;
+  // Entries past the table's end are no tracks; one that points inside the
+  // header is bad (no track either). An offset read from an entry of 2^31
+  // or more is negative: it points before the disk, so it is no track.
+  for (int track = 0; track < tableEntries; ++track) {
+    const std::int32_t entry = in().storedEntries[track];
+    in().bad[track] = format::badEntry(entry);
+    in().offsets[track] = in().bad[track] ? 0 : entry;
+    in().usable[track] = in().offsets[track] > 0 && in().offsets[track] <= diskSize;
+  }
   return true;
 }
 
@@ -220,19 +232,14 @@ void D88Image::setSectorRange(int first, int last) {
   lastSector = last;
 }
 
+// The three below answer from what selectDisk made of the table (all 0
+// and false without a selection).
 int D88Image::trackOffset(int track) const {
-  if (current < 0 || track < 0 || track >= tableEntries) {
-    return 0;
-  }
-  const std::int32_t entry = in().storedEntries[track];
-  return format::badEntry(entry) ? 0 : entry;
+  return track >= 0 && track < kTrackCount ? in().offsets[track] : 0;
 }
 
 bool D88Image::usableTrack(int track) const {
-  // An offset read from an entry of 2^31 or more is negative: it points
-  // before the disk.
-  const int position = trackOffset(track);
-  return in().source.isOpen() && position > 0 && position <= diskSize;
+  return track >= 0 && track < kTrackCount && in().usable[track];
 }
 
 std::int64_t D88Image::trackStart(int track) const { return diskBase + trackOffset(track); }
@@ -245,8 +252,7 @@ D88Image::Status D88Image::diskInfo(int index, DiskInfo* info) const {
 }
 
 bool D88Image::badTrackEntry(int track) const {
-  return current >= 0 && track >= 0 && track < tableEntries &&
-         format::badEntry(in().storedEntries[track]);
+  return track >= 0 && track < kTrackCount && in().bad[track];
 }
 
 D88Image::Status D88Image::trackTableEntry(int track, std::int32_t* entry) const {

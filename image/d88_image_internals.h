@@ -24,6 +24,12 @@ struct D88Image::Internals {
   DiskInfo disks[kMaxDisks] = {};  // each disk's header fields, as the scan read them
   // The selected disk's 164 entries as stored, past where the table ends too.
   std::int32_t storedEntries[kTrackCount] = {};
+  // What selectDisk made of them, for the calls that ask per track: the
+  // offset trackOffset() gives (0: none), whether the entry points inside
+  // the disk header, whether the track is usable.
+  std::int32_t offsets[kTrackCount] = {};
+  bool bad[kTrackCount] = {};
+  bool usable[kTrackCount] = {};
 };
 
 // The storage holds the Internals the constructor placed in it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace d88image {
@@ -13,6 +14,9 @@ ByteSource::ByteSource() noexcept  // NOLINT(cppcoreguidelines-pro-type-member-i
       reader(nullptr),
       readerContext(nullptr),
       unreadable(false),
+      length(-1),
+      identified(false),
+      identityOfFile(),
       cacheStart(0),
       cacheLength(0),
       nextFill(kFirstFill),
@@ -22,9 +26,16 @@ ByteSource::ByteSource() noexcept  // NOLINT(cppcoreguidelines-pro-type-member-i
       cost(0),
       budget(kNoLimit),
       errorNumber(0),
-      keptCount(0) {}
+      keptCount(0),
+      heap(nullptr),
+      heapSize(0),
+      onHeap(false),
+      capacity(kCacheSize) {}
 
-ByteSource::~ByteSource() { close(); }
+ByteSource::~ByteSource() {
+  close();
+  std::free(heap);  // NOLINT(cppcoreguidelines-no-malloc): nothrow room that may be refused
+}
 
 ByteSource::ByteSource(ByteSource&& other) noexcept : ByteSource() { takeOver(other); }
 
@@ -41,6 +52,9 @@ void ByteSource::takeOver(ByteSource& other) {
   reader = other.reader;
   readerContext = other.readerContext;
   unreadable = other.unreadable;
+  length = other.length;
+  identified = other.identified;
+  identityOfFile = other.identityOfFile;
   cacheStart = other.cacheStart;
   cacheLength = other.cacheLength;
   nextFill = other.nextFill;
@@ -54,7 +68,14 @@ void ByteSource::takeOver(ByteSource& other) {
   const auto keptReads = static_cast<std::size_t>(keptCount);
   std::memcpy(keptOffsets, other.keptOffsets, sizeof keptOffsets[0] * keptReads);
   std::memcpy(kept, other.kept, sizeof kept[0] * keptReads);
-  std::memcpy(cache, other.cache, static_cast<std::size_t>(cacheLength));
+  // The heap caches change hands: each keeps room of its own.
+  std::swap(heap, other.heap);
+  std::swap(heapSize, other.heapSize);
+  onHeap = other.onHeap;
+  capacity = other.capacity;
+  if (!onHeap) {
+    std::memcpy(cache, other.cache, static_cast<std::size_t>(cacheLength));
+  }
   other.file = kNoFile;
   other.reader = nullptr;
   other.close();
@@ -62,16 +83,39 @@ void ByteSource::takeOver(ByteSource& other) {
 
 bool ByteSource::open(const char* path, int* error) {
   close();
-  bool readable = true;
-  file = openImageFile(path, &readable, error);
+  ImageFileFacts facts{};
+  file = openImageFile(path, &facts, error);
   if (file == kNoFile) {
     return false;
   }
-  if (!readable) {
+  length = facts.size;
+  identified = facts.identified;
+  identityOfFile = facts.identity;
+  if (!facts.readable) {
     unreadable = true;
     fail(ESPIPE);
+  } else {
+    useHeapFor(length);
   }
   return true;
+}
+
+void ByteSource::useHeapFor(std::int64_t fileLength) {
+  if (fileLength <= kCacheSize) {
+    return;
+  }
+  const int wanted = fileLength < kLargestCache ? static_cast<int>(fileLength) : kLargestCache;
+  if (heapSize < wanted) {
+    // NOLINTBEGIN(cppcoreguidelines-no-malloc): room that may be refused, with no exception
+    std::free(heap);
+    heap = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(wanted)));
+    // NOLINTEND(cppcoreguidelines-no-malloc)
+    heapSize = heap != nullptr ? wanted : 0;
+  }
+  if (heap != nullptr) {
+    onHeap = true;
+    capacity = heapSize;
+  }
 }
 
 void ByteSource::adopt(ReadFunction read, void* context) {
@@ -88,6 +132,10 @@ void ByteSource::close() {
   reader = nullptr;
   readerContext = nullptr;
   unreadable = false;
+  length = -1;
+  identified = false;
+  onHeap = false;
+  capacity = kCacheSize;
   cacheStart = 0;
   cacheLength = 0;
   nextFill = kFirstFill;
@@ -101,7 +149,11 @@ void ByteSource::close() {
 }
 
 bool ByteSource::identity(FileIdentity* out) const {
-  return file != kNoFile && imageFileIdentity(file, out);
+  if (file == kNoFile || !identified) {
+    return false;
+  }
+  *out = identityOfFile;
+  return true;
 }
 
 void ByteSource::fail(int number) {
@@ -114,9 +166,17 @@ const char* ByteSource::ioErrorReason() const {
   return errorNumber != 0 ? std::strerror(errorNumber) : "";
 }
 
-int ByteSource::readFile(std::int64_t offset, unsigned char* out, int length, int* error) {
-  return reader != nullptr ? reader(readerContext, offset, out, length, error)
-                           : readImageFile(file, offset, out, length, error);
+int ByteSource::readFile(std::int64_t offset, unsigned char* out, int count, int* error) {
+  if (reader != nullptr) {
+    return reader(readerContext, offset, out, count, error);
+  }
+  // The file is read as long as the open found it: a read that would
+  // reach past that end stops there, so that meeting the end costs no
+  // call of its own (and a file that grows meanwhile is read as it was).
+  if (length >= 0 && count > length - offset) {
+    count = offset < length ? static_cast<int>(length - offset) : 0;
+  }
+  return count > 0 ? readImageFile(file, offset, out, count, error) : 0;
 }
 
 bool ByteSource::size(std::int64_t* out) {
@@ -124,6 +184,10 @@ bool ByteSource::size(std::int64_t* out) {
   if (unreadable || file == kNoFile) {
     fail(unreadable ? ESPIPE : EBADF);
     return false;
+  }
+  if (length >= 0) {
+    *out = length;
+    return true;
   }
   if (!imageFileSize(file, out, &error)) {
     fail(error);
@@ -199,11 +263,11 @@ int ByteSource::readBytes(std::int64_t offset, unsigned char* out, int length) {
 
 int ByteSource::readCached(std::int64_t offset, unsigned char* out, int length) {
   if (offset >= cacheStart && offset - cacheStart <= cacheLength - length) {
-    std::memcpy(out, cache + (offset - cacheStart), static_cast<std::size_t>(length));
+    std::memcpy(out, buffer() + (offset - cacheStart), static_cast<std::size_t>(length));
     return length;
   }
   int error = 0;
-  if (length > kCacheSize) {
+  if (length > capacity) {
     const int got = readFile(offset, out, length, &error);
     if (error != 0) {
       fail(error);
@@ -211,7 +275,7 @@ int ByteSource::readCached(std::int64_t offset, unsigned char* out, int length) 
     return got;
   }
   const int want = length > kFirstFill ? length : kFirstFill;
-  const int got = readFile(offset, cache, want, &error);
+  const int got = readFile(offset, buffer(), want, &error);
   cacheStart = offset;
   cacheLength = got;
   nextFill = want;
@@ -225,7 +289,7 @@ int ByteSource::readCached(std::int64_t offset, unsigned char* out, int length) 
     }
   }
   cost += got - delivered;
-  std::memcpy(out, cache, static_cast<std::size_t>(delivered));
+  std::memcpy(out, buffer(), static_cast<std::size_t>(delivered));
   return delivered;
 }
 
@@ -250,7 +314,7 @@ int ByteSource::read(std::int64_t offset, unsigned char* out, int length) {
     if (at >= cacheStart && at < cacheStart + cacheLength) {
       const int from = static_cast<int>(at - cacheStart);
       const int count = cacheLength - from < length - done ? cacheLength - from : length - done;
-      std::memcpy(out + done, cache + from, static_cast<std::size_t>(count));
+      std::memcpy(out + done, buffer() + from, static_cast<std::size_t>(count));
       done += count;
     } else if (!fill(at)) {
       break;
@@ -278,24 +342,36 @@ bool ByteSource::fill(std::int64_t offset) {
   if (offset != cacheEnd) {
     cost += kSeekCost;
   }
+  // A fill ends at the limit: the bytes past it belong to no read of this
+  // disk (the next disk's are read when it is selected); and at the end of
+  // the file where the open told it.
+  std::int64_t end = limit;
+  if (reader == nullptr && length >= 0 && length < end) {
+    end = length;
+  }
+  int want = end - offset < nextFill ? static_cast<int>(end - offset) : nextFill;
+  if (want <= 0) {
+    return false;  // at the end of the file as the open found it
+  }
   int kept = 0;
   if (straightOn) {
     // All the cache holds where there is room for it and the fill; else
     // the held bytes, if they leave room for a fill of kFirstFill at least,
     // and the fill takes the rest.
     kept = cacheLength;
-    if (kept > kCacheSize - nextFill) {
+    if (kept > capacity - want) {
       const std::int64_t heldLength = cacheEnd - held;
-      kept = held > cacheStart && held < cacheEnd && heldLength <= kCacheSize - kFirstFill
+      kept = held > cacheStart && held < cacheEnd && heldLength <= capacity - kFirstFill
                  ? static_cast<int>(heldLength)
                  : 0;
-      std::memmove(cache, cache + (cacheLength - kept), static_cast<std::size_t>(kept));
-      nextFill = kCacheSize - kept;
+      std::memmove(buffer(), buffer() + (cacheLength - kept), static_cast<std::size_t>(kept));
+      nextFill = std::min(capacity - kept, kCacheSize);
+      want = end - offset < nextFill ? static_cast<int>(end - offset) : nextFill;
     }
   }
   pendingError = 0;
   int error = 0;
-  const int got = readFile(offset, cache + kept, nextFill, &error);
+  const int got = readFile(offset, buffer() + kept, want, &error);
   cost += got;
   cacheStart = offset - kept;
   cacheLength = kept + got;
@@ -323,7 +399,7 @@ const unsigned char* ByteSource::recordHeaderFilled(std::int64_t offset) {
   for (int fills = 0; fills < 2; ++fills) {
     const std::int64_t cacheEnd = cacheStart + cacheLength;
     if (offset >= cacheStart && offset + kRecordHeaderSize <= cacheEnd) {
-      return cache + (offset - cacheStart);
+      return buffer() + (offset - cacheStart);
     }
     if (budgetReached()) {
       return nullptr;
@@ -337,7 +413,7 @@ const unsigned char* ByteSource::recordHeaderFilled(std::int64_t offset) {
   }
   const std::int64_t cacheEnd = cacheStart + cacheLength;
   return offset >= cacheStart && offset + kRecordHeaderSize <= cacheEnd
-             ? cache + (offset - cacheStart)
+             ? buffer() + (offset - cacheStart)
              : nullptr;  // the file ends inside the header
 }
 

@@ -1,8 +1,12 @@
 // ByteSource: every read of the reader, at a file offset, over the platform
 // file (image_file.h). It adds what the system's reads do not:
 //
-// - a cache of the file's bytes (up to kCacheSize), so that the record walks
-//   and the sector reads of a track cost a system call or two, not one each;
+// - a cache of the file's bytes, so that the record walks and the sector
+//   reads of a track cost a system call or two, not one each: kCacheSize
+//   bytes inside the object, or room on the heap for the whole file (up to
+//   kLargestCache) that open() makes, so that looking at a disk again (the
+//   file systems' sectors after the listing's walk) reads nothing again;
+// - the file as long as it was when opened: no read asks past that length;
 // - a limit: the end of the disk being read, past which the source behaves
 //   exactly as if the file ended there;
 // - a budget: a bound on what all the reads of one file may cost;
@@ -24,12 +28,14 @@ class ByteSource {
  public:
   // A fill reads kFirstFill bytes after a jump (about two tracks: a walk
   // goes back to its track's start for every sector, and that start is then
-  // still there), doubling up to kCacheSize while the reads go straight on.
-  // Reading on keeps what the cache holds where there is room for it, else
+  // still there), doubling up to kCacheSize while the reads go straight on
+  // (the heap cache is larger, not its fills). Reading on keeps what the
+  // cache holds where there is room for it, else
   // the bytes from the held offset (hold()), the fill taking the rest: a
   // run of sectors that crosses into the next track still finds that
   // track's records and the last one's.
   static constexpr int kCacheSize = 131072;
+  static constexpr int kLargestCache = 2 * 1024 * 1024;
   static constexpr int kFirstFill = 8192;
   static constexpr int kRecordHeaderSize = 16;
   static constexpr std::int64_t kNoLimit = INT64_MAX;
@@ -49,7 +55,7 @@ class ByteSource {
                                int* error);
 
   ByteSource() noexcept;
-  ~ByteSource();
+  ~ByteSource();  // frees the heap cache
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;
   // Takes the file (and the cached bytes) over; `other` is left closed.
@@ -59,7 +65,9 @@ class ByteSource {
   // Closes any file open, then opens `path` with no limit, no budget and no
   // error; false with *error set when it cannot be opened. A FIFO, socket or
   // character device opens but is never read: the I/O error ESPIPE is set
-  // for good, and every read fails.
+  // for good, and every read fails. A regular file longer than kCacheSize
+  // gets a cache of its length (at most kLargestCache) on the heap, kept for
+  // the next open; where there is no memory for it, the object's own.
   bool open(const char* path, int* error);
   // As open(), over `read` in place of a file.
   void adopt(ReadFunction read, void* context);
@@ -100,8 +108,8 @@ class ByteSource {
   void keep(std::int64_t offset, const unsigned char* bytes);
   // Up to `length` bytes of the file at `offset`, whatever the limit and the
   // budget: from a kept read that holds them all, else as readHeader reads
-  // (the cache, or a fill at `offset` that it then holds; more than
-  // kCacheSize straight into `out`). Only the bytes a fill reads past
+  // (the cache, or a fill at `offset` that it then holds; more than the
+  // cache holds straight into `out`). Only the bytes a fill reads past
   // `length` are charged, as for readHeader.
   int readBytes(std::int64_t offset, unsigned char* out, int length);
   // The kRecordHeaderSize bytes at `offset`, from the cache (valid until the
@@ -113,7 +121,7 @@ class ByteSource {
     if (cost < budget && inCache >= 0 && inCache <= cacheLength - kRecordHeaderSize &&
         offset <= limit - kRecordHeaderSize) {
       cost += kRecordCost;
-      return cache + inCache;
+      return buffer() + inCache;
     }
     return recordHeaderFilled(offset);
   }
@@ -128,11 +136,11 @@ class ByteSource {
     const std::int64_t end = cacheStart + cacheLength < limit ? cacheStart + cacheLength : limit;
     *bytes = offset >= cacheStart && offset < end ? end - offset : 0;
     *headers = cost < budget ? (budget - cost - 1) / kRecordCost + 1 : 0;
-    return *bytes > 0 ? cache + (offset - cacheStart) : nullptr;
+    return *bytes > 0 ? buffer() + (offset - cacheStart) : nullptr;
   }
 
-  // The file's length in bytes; false, and the I/O error set, when the
-  // system cannot tell.
+  // The file's length in bytes (a regular file's when it was opened);
+  // false, and the I/O error set, when the system cannot tell.
   bool size(std::int64_t* out);
 
   bool ioError() const { return errorNumber != 0; }
@@ -152,11 +160,21 @@ class ByteSource {
   int readCached(std::int64_t offset, unsigned char* out, int length);
   int readFile(std::int64_t offset, unsigned char* out, int length, int* error);
   void takeOver(ByteSource& other);
+  // Where the cached bytes are: the heap cache while it is in use, else the
+  // object's own.
+  unsigned char* buffer() { return onHeap ? heap : cache; }
+  const unsigned char* buffer() const { return onHeap ? heap : cache; }
+  // Makes the heap cache the one used when the file is longer than the
+  // object's own cache and memory allows.
+  void useHeapFor(std::int64_t fileLength);
 
   FileHandle file;
   ReadFunction reader;  // in place of the file when set
   void* readerContext;
   bool unreadable;  // a FIFO, socket or character device: never read
+  std::int64_t length;  // the length the open told (-1: not told); no read goes past it
+  bool identified;      // whether the open told which file it is
+  FileIdentity identityOfFile;
   // The file's bytes [cacheStart, cacheStart + cacheLength) are in cache; the
   // fill that read them stopped on pendingError (0: none) where they end.
   std::int64_t cacheStart;
@@ -171,6 +189,10 @@ class ByteSource {
   int keptCount;
   std::int64_t keptOffsets[kKeptCount];
   unsigned char kept[kKeptCount][kKeptSize];
+  unsigned char* heap;  // null, or heapSize bytes of the heap, kept across opens
+  int heapSize;
+  bool onHeap;   // the cache in use is the heap's
+  int capacity;  // of the cache in use
   unsigned char cache[kCacheSize];
 };
 

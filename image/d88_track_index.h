@@ -36,17 +36,20 @@ bool walkTrack(ByteSource& source, std::int64_t start, long maxRecords, Visit&& 
     return format::kSectorHeaderSize + std::int64_t{format::le16(header + format::kDataSizeOffset)};
   };
   while (i < maxRecords) {
-    // The headers the cache holds, as far as the budget pays for them.
+    // The headers the cache holds, as far as the budget pays for them: at
+    // most `room` records, each header whole before `stop`.
     std::int64_t bytes = 0;
     std::int64_t paid = 0;
     const unsigned char* run = source.cachedRun(headerAt, &bytes, &paid);
+    const std::int64_t room = maxRecords - i < paid ? maxRecords - i : paid;
+    const std::int64_t stop = bytes - format::kSectorHeaderSize;  // the last whole header's start
     std::int64_t used = 0;
     std::int64_t looked = 0;
     int ended = 0;  // 1: as the track says, -1: a visit had no room
-    while (i < maxRecords && looked < paid && used + format::kSectorHeaderSize <= bytes) {
+    while (looked < room && used <= stop) {
       const unsigned char* header = run + used;
       ++looked;
-      if (!visit(headerAt, header)) {
+      if (!visit(headerAt + used, header)) {
         ended = -1;
         break;
       }
@@ -54,10 +57,10 @@ bool walkTrack(ByteSource& source, std::int64_t start, long maxRecords, Visit&& 
         ended = 1;
         break;
       }
-      headerAt += step(header);
       used += step(header);
       ++i;
     }
+    headerAt += used;
     source.charge(looked * ByteSource::kRecordCost);
     if (ended != 0) {
       return ended > 0;

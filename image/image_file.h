@@ -13,19 +13,28 @@ namespace d88image {
 using FileHandle = std::intptr_t;
 constexpr FileHandle kNoFile = -1;
 
+// What the open of a file told of it, with no further call.
+struct ImageFileFacts {
+  // A regular file or a block device, not a FIFO, socket or character device.
+  bool readable;
+  // A regular file's length at the open; -1 where the open does not tell
+  // (a device: imageFileSize asks).
+  std::int64_t size;
+  // Which file it is (identified false when the system did not tell).
+  bool identified;
+  FileIdentity identity;
+};
+
 // Opens `path` (UTF-8 on Windows, bytes as they are elsewhere) for reading,
-// never waiting (a FIFO without a writer). *readable: whether it is a
-// regular file or a block device, not a FIFO, socket or character device.
-// kNoFile with *error set when it cannot be opened.
-FileHandle openImageFile(const char* path, bool* readable, int* error);
+// never waiting (a FIFO without a writer), and tells *facts of it. kNoFile
+// with *error set when it cannot be opened.
+FileHandle openImageFile(const char* path, ImageFileFacts* facts, int* error);
 void closeImageFile(FileHandle file);
 // Reads up to `length` bytes at `offset`, retrying interrupted calls: the
 // bytes delivered before the end of the file or an error (*error then set).
 int readImageFile(FileHandle file, std::int64_t offset, unsigned char* out, int length, int* error);
 // The file's length in bytes: false with *error set when the system cannot tell.
 bool imageFileSize(FileHandle file, std::int64_t* size, int* error);
-// Which file it is on its volume: false when the system cannot tell.
-bool imageFileIdentity(FileHandle file, FileIdentity* identity);
 
 }  // namespace d88image
 

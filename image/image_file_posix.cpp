@@ -10,7 +10,7 @@ namespace d88image {
 
 static_assert(sizeof(off_t) >= 8, "build with _FILE_OFFSET_BITS=64");
 
-FileHandle openImageFile(const char* path, bool* readable, int* error) {
+FileHandle openImageFile(const char* path, ImageFileFacts* facts, int* error) {
   // O_NONBLOCK: opening a FIFO returns at once rather than waiting for a
   // writer. Cleared again for a device that is read, so that reads wait for
   // the data as they always do; a regular file's reads never heed it.
@@ -25,8 +25,13 @@ FileHandle openImageFile(const char* path, bool* readable, int* error) {
     ::close(fd);
     return kNoFile;
   }
-  *readable = !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) && !S_ISCHR(info.st_mode);
-  if (!*readable || S_ISREG(info.st_mode)) {
+  facts->readable = !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) && !S_ISCHR(info.st_mode);
+  // A block device has no st_size: its length is asked by a seek.
+  facts->size = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : -1;
+  facts->identified = true;
+  facts->identity.volume = static_cast<std::uint64_t>(info.st_dev);
+  facts->identity.file = static_cast<std::uint64_t>(info.st_ino);
+  if (!facts->readable || S_ISREG(info.st_mode)) {
     return fd;
   }
   const int flags = fcntl(fd, F_GETFL);
@@ -60,7 +65,7 @@ int readImageFile(FileHandle file, std::int64_t offset, unsigned char* out, int 
 }
 
 bool imageFileSize(FileHandle file, std::int64_t* size, int* error) {
-  // A seek to the end, not fstat: a block device has no st_size. Positioned
+  // A seek to the end: a block device has no st_size. Positioned
   // reads do not use the file's own offset, so moving it costs them nothing.
   const off_t end = lseek(static_cast<int>(file), 0, SEEK_END);
   if (end < 0) {
@@ -68,16 +73,6 @@ bool imageFileSize(FileHandle file, std::int64_t* size, int* error) {
     return false;
   }
   *size = static_cast<std::int64_t>(end);
-  return true;
-}
-
-bool imageFileIdentity(FileHandle file, FileIdentity* identity) {
-  struct stat info {};
-  if (fstat(static_cast<int>(file), &info) != 0) {
-    return false;
-  }
-  identity->volume = static_cast<std::uint64_t>(info.st_dev);
-  identity->file = static_cast<std::uint64_t>(info.st_ino);
   return true;
 }
 

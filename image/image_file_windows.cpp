@@ -31,7 +31,7 @@ HANDLE handleOf(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
 }  // namespace
 
-FileHandle openImageFile(const char* path, bool* readable, int* error) {
+FileHandle openImageFile(const char* path, ImageFileFacts* facts, int* error) {
   std::wstring wide;
   if (!utf16::fromUtf8(path, &wide)) {
     *error = ENOENT;  // no file has a name that is not UTF-8 here
@@ -46,7 +46,20 @@ FileHandle openImageFile(const char* path, bool* readable, int* error) {
     return kNoFile;
   }
   // A console (CON), a printer port or a pipe is no file on a disk.
-  *readable = GetFileType(handle) == FILE_TYPE_DISK;
+  facts->readable = GetFileType(handle) == FILE_TYPE_DISK;
+  facts->size = -1;
+  facts->identified = false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (facts->readable && GetFileInformationByHandle(handle, &info) != 0) {
+    facts->identified = true;
+    facts->identity.volume = info.dwVolumeSerialNumber;
+    facts->identity.file =
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      facts->size = static_cast<std::int64_t>(
+          (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    }
+  }
   return reinterpret_cast<FileHandle>(handle);
 }
 
@@ -85,16 +98,6 @@ bool imageFileSize(FileHandle file, std::int64_t* size, int* error) {
     return false;
   }
   *size = static_cast<std::int64_t>(length.QuadPart);
-  return true;
-}
-
-bool imageFileIdentity(FileHandle file, FileIdentity* identity) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(handleOf(file), &info) == 0) {
-    return false;
-  }
-  identity->volume = info.dwVolumeSerialNumber;
-  identity->file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return true;
 }
 

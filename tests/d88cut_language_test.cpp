@@ -302,11 +302,11 @@ TEST(Language, EveryMessageHasItsEnglishForm) {
     Workspace s;
     d88::RunOptions options;
     options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // no leak check under ptrace
-    // Every read of a header after the scan's two gives nothing.
+    // Every read of a header after the scan's one gives nothing.
     const d88::RunResult changed = d88::runProgram(
         s.work, "strace",
         {"-o", "/dev/null", "-P", s.image, "-e", "trace=pread64", "-e",
-         "inject=pread64:retval=0:when=3+", d88::toolPath(), "--language=en", "--list", s.image},
+         "inject=pread64:retval=0:when=2+", d88::toolPath(), "--language=en", "--list", s.image},
         options);
     EXPECT_EQ(changed.status, 1);
     EXPECT_EQ(changed.err, d88::english::imageChangedText(s.image, 1));

@@ -370,8 +370,9 @@ TEST(MarkedSectors, AreNamedPerFileAndCutAsTheImageHoldsThem) {
 
 #ifndef _WIN32
 // A header the scan read that can no longer be read in full (the file
-// changed in between; here every read of a header after the scan's two
-// gives nothing): --list says so with status 1, the path escaped as in its
+// changed in between; here every read of a header after the scan's one
+// gives nothing: the scan of a file of one disk reads its header alone, the
+// file's end being known from the open): --list says so with status 1, the path escaped as in its
 // other lines, the cut says so and counts no disk as examined.
 TEST(ChangedImage, AHeaderThatCannotBeReadAgainIsTold) {
   if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
@@ -382,7 +383,7 @@ TEST(ChangedImage, AHeaderThatCannotBeReadAgainIsTold) {
   const auto underStrace = [&](std::vector<std::string> args) {
     std::vector<std::string> all = {
         "-o",           "/dev/null",     "-P", image,
-        "-e",           "trace=pread64", "-e", "inject=pread64:retval=0:when=3+",
+        "-e",           "trace=pread64", "-e", "inject=pread64:retval=0:when=2+",
         d88::toolPath()};
     all.insert(all.end(), args.begin(), args.end());
     d88::RunOptions options;

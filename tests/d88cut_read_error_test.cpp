@@ -171,20 +171,21 @@ TEST(ImageReadError, AFailingDriveIsToldAndNoFileIsPaddedOrReplaced) {
   }
 }
 
-// The file's size the system cannot tell (the size seek fails) is a read
-// error like any other: the reason, status 1, never a size of -1.
-TEST(ImageReadError, AFailedSizeSeekIsAReadError) {
+// The file the system cannot tell the facts of once it is open (its length,
+// which file it is: the fstat after the open fails) is not opened: the
+// reason, status 1, never a size of -1.
+TEST(ImageReadError, AFileWhoseFactsCannotBeToldIsNotOpened) {
   if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
   d88::ScratchDir dir;
   const std::string image = dir.put("b.d88", d88::demoDiskB().build());
-  const d88::RunResult run =
-      d88::runProgram(dir.path(), "strace",
-                      {"-o", "/dev/null", "-P", image, "-e", "trace=lseek", "-e",
-                       "inject=lseek:error=EIO", d88::toolPath(), "--list", image});
+  const d88::RunResult run = d88::runProgram(
+      dir.path(), "strace",
+      {"-o", "/dev/null", "-P", image, "-e", "trace=fstat,newfstatat", "-e",
+       "inject=fstat,newfstatat:error=EIO", d88::toolPath(), "--list", image});
   EXPECT_EQ(run.status, 1);
   // (A sanitizer build adds its own words after it: its leak check cannot
   // run under strace.)
-  EXPECT_EQ(run.err.rfind(d88::imageReadErrorText(image, std::strerror(EIO)), 0), 0U) << run.err;
+  EXPECT_EQ(run.err.rfind(d88::openErrorText(image, std::strerror(EIO)), 0), 0U) << run.err;
   EXPECT_EQ(run.out.find("-1 bytes"), std::string::npos) << run.out;
 }
 #endif
