@@ -160,7 +160,17 @@ bool D88Image::open(const char* path) {
 }
 
 int D88Image::readBytes(std::int64_t offset, unsigned char* buffer, int length) {
-  return in().source.readBytes(offset, buffer, length);
+  // A disk to be read whole is read whole by the first look into it (the
+  // caller's look at the file's first bytes, before it selects the disk).
+  int ahead = ByteSource::kFirstFill;
+  for (int i = 0; in().wholeDisks && i < count; ++i) {
+    const DiskInfo& disk = in().disks[i];
+    if (offset >= disk.offset && offset - disk.offset < disk.size) {
+      ahead = static_cast<int>(disk.offset + disk.size - offset);
+      break;
+    }
+  }
+  return in().source.readBytes(offset, buffer, length, ahead);
 }
 
 std::int64_t D88Image::fileSize() {
@@ -199,7 +209,8 @@ bool D88Image::selectDisk(int index) {
   }
   const std::int64_t at = in().disks[index].offset;
   unsigned char bytes[kDiskHeaderSize];
-  if (in().source.readHeader(at, bytes, kDiskHeaderSize) != kDiskHeaderSize) {
+  const int ahead = in().wholeDisks ? in().disks[index].size : ByteSource::kFirstFill;
+  if (in().source.readHeader(at, bytes, kDiskHeaderSize, ahead) != kDiskHeaderSize) {
     return false;  // the file has changed since the scan
   }
   const format::DiskHeader header = format::parseDiskHeader(bytes);
@@ -226,6 +237,8 @@ bool D88Image::selectDisk(int index) {
   }
   return true;
 }
+
+void D88Image::readWholeDisks(bool whole) { in().wholeDisks = whole; }
 
 void D88Image::setSectorRange(int first, int last) {
   firstSector = first;

@@ -30,6 +30,7 @@ struct D88Image::Internals {
   std::int32_t offsets[kTrackCount] = {};
   bool bad[kTrackCount] = {};
   bool usable[kTrackCount] = {};
+  bool wholeDisks = false;  // see readWholeDisks()
 };
 
 // The storage holds the Internals the constructor placed in it.

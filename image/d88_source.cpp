@@ -14,7 +14,7 @@ ByteSource::ByteSource() noexcept  // NOLINT(cppcoreguidelines-pro-type-member-i
       reader(nullptr),
       readerContext(nullptr),
       unreadable(false),
-      length(-1),
+      openLength(-1),
       identified(false),
       identityOfFile(),
       cacheStart(0),
@@ -52,7 +52,7 @@ void ByteSource::takeOver(ByteSource& other) {
   reader = other.reader;
   readerContext = other.readerContext;
   unreadable = other.unreadable;
-  length = other.length;
+  openLength = other.openLength;
   identified = other.identified;
   identityOfFile = other.identityOfFile;
   cacheStart = other.cacheStart;
@@ -88,14 +88,14 @@ bool ByteSource::open(const char* path, int* error) {
   if (file == kNoFile) {
     return false;
   }
-  length = facts.size;
+  openLength = facts.size;
   identified = facts.identified;
   identityOfFile = facts.identity;
   if (!facts.readable) {
     unreadable = true;
     fail(ESPIPE);
   } else {
-    useHeapFor(length);
+    useHeapFor(openLength);
   }
   return true;
 }
@@ -132,7 +132,7 @@ void ByteSource::close() {
   reader = nullptr;
   readerContext = nullptr;
   unreadable = false;
-  length = -1;
+  openLength = -1;
   identified = false;
   onHeap = false;
   capacity = kCacheSize;
@@ -173,8 +173,8 @@ int ByteSource::readFile(std::int64_t offset, unsigned char* out, int count, int
   // The file is read as long as the open found it: a read that would
   // reach past that end stops there, so that meeting the end costs no
   // call of its own (and a file that grows meanwhile is read as it was).
-  if (length >= 0 && count > length - offset) {
-    count = offset < length ? static_cast<int>(length - offset) : 0;
+  if (openLength >= 0 && count > openLength - offset) {
+    count = offset < openLength ? static_cast<int>(openLength - offset) : 0;
   }
   return count > 0 ? readImageFile(file, offset, out, count, error) : 0;
 }
@@ -185,8 +185,8 @@ bool ByteSource::size(std::int64_t* out) {
     fail(unreadable ? ESPIPE : EBADF);
     return false;
   }
-  if (length >= 0) {
-    *out = length;
+  if (openLength >= 0) {
+    *out = openLength;
     return true;
   }
   if (!imageFileSize(file, out, &error)) {
@@ -215,7 +215,7 @@ int ByteSource::readDirect(std::int64_t offset, unsigned char* out, int length) 
   return got;
 }
 
-int ByteSource::readHeader(std::int64_t offset, unsigned char* out, int length) {
+int ByteSource::readHeader(std::int64_t offset, unsigned char* out, int length, int ahead) {
   if (length <= 0 || !isOpen() || offset < 0 || offset >= limit) {
     return 0;
   }
@@ -228,7 +228,7 @@ int ByteSource::readHeader(std::int64_t offset, unsigned char* out, int length) 
   }
   // The cache holds only bytes read after the scan (the last disk's reads
   // may have run on into this header); the kept reads are not looked at.
-  return readCached(offset, out, length);
+  return readCached(offset, out, length, ahead);
 }
 
 void ByteSource::keep(std::int64_t offset, const unsigned char* bytes) {
@@ -239,7 +239,7 @@ void ByteSource::keep(std::int64_t offset, const unsigned char* bytes) {
   }
 }
 
-int ByteSource::readBytes(std::int64_t offset, unsigned char* out, int length) {
+int ByteSource::readBytes(std::int64_t offset, unsigned char* out, int length, int ahead) {
   if (length <= 0 || !isOpen() || offset < 0) {
     return 0;
   }
@@ -258,11 +258,21 @@ int ByteSource::readBytes(std::int64_t offset, unsigned char* out, int length) {
       return length;
     }
   }
-  return readCached(offset, out, length);
+  return readCached(offset, out, length, ahead);
 }
 
-int ByteSource::readCached(std::int64_t offset, unsigned char* out, int length) {
-  if (offset >= cacheStart && offset - cacheStart <= cacheLength - length) {
+int ByteSource::readCached(std::int64_t offset, unsigned char* out, int length, int ahead) {
+  // Reading ahead (more than a first fill) asks the cache for all of those
+  // bytes (as far as it holds and the file goes), not just the ones wanted
+  // now.
+  std::int64_t needed = ahead <= kFirstFill ? length : ahead > capacity ? capacity : ahead;
+  if (needed < length) {
+    needed = length;
+  }
+  if (reader == nullptr && openLength >= 0 && needed > openLength - offset) {
+    needed = openLength - offset > length ? openLength - offset : length;
+  }
+  if (offset >= cacheStart && offset - cacheStart <= cacheLength - needed) {
     std::memcpy(out, buffer() + (offset - cacheStart), static_cast<std::size_t>(length));
     return length;
   }
@@ -274,7 +284,10 @@ int ByteSource::readCached(std::int64_t offset, unsigned char* out, int length) 
     }
     return got;
   }
-  const int want = length > kFirstFill ? length : kFirstFill;
+  int want = ahead > kFirstFill ? (ahead < capacity ? ahead : capacity) : kFirstFill;
+  if (want < length) {
+    want = length;
+  }
   const int got = readFile(offset, buffer(), want, &error);
   cacheStart = offset;
   cacheLength = got;
@@ -346,8 +359,8 @@ bool ByteSource::fill(std::int64_t offset) {
   // disk (the next disk's are read when it is selected); and at the end of
   // the file where the open told it.
   std::int64_t end = limit;
-  if (reader == nullptr && length >= 0 && length < end) {
-    end = length;
+  if (reader == nullptr && openLength >= 0 && openLength < end) {
+    end = openLength;
   }
   int want = end - offset < nextFill ? static_cast<int>(end - offset) : nextFill;
   if (want <= 0) {

@@ -99,19 +99,21 @@ class ByteSource {
   // As readDirect, for the header of the disk about to be read, read again
   // since the scan (which shows a file changed since): from the cache where
   // it holds them (it holds only bytes read after the scan), else in one
-  // read of kFirstFill bytes that the cache then holds, so that the disk's
-  // first track, right after its header, is read on from it. Only the bytes
-  // past `length` are charged.
-  int readHeader(std::int64_t offset, unsigned char* out, int length);
+  // read of `ahead` bytes (kFirstFill at least, as many as the cache holds
+  // at most) that the cache then holds, so that the disk's first track,
+  // right after its header, is read on from it (all of the disk, for a
+  // caller that reads it whole). Only the bytes past `length` are charged.
+  int readHeader(std::int64_t offset, unsigned char* out, int length, int ahead);
   // Keeps the kKeptSize bytes the scan read at `offset`, past the offset of
   // the one kept before, for readBytes (nothing once kKeptCount are kept).
   void keep(std::int64_t offset, const unsigned char* bytes);
   // Up to `length` bytes of the file at `offset`, whatever the limit and the
   // budget: from a kept read that holds them all, else as readHeader reads
   // (the cache, or a fill at `offset` that it then holds; more than the
-  // cache holds straight into `out`). Only the bytes a fill reads past
-  // `length` are charged, as for readHeader.
-  int readBytes(std::int64_t offset, unsigned char* out, int length);
+  // cache holds straight into `out`), the fill reading `ahead` bytes as
+  // readHeader's does. Only the bytes a fill reads past `length` are
+  // charged, as for readHeader.
+  int readBytes(std::int64_t offset, unsigned char* out, int length, int ahead);
   // The kRecordHeaderSize bytes at `offset`, from the cache (valid until the
   // next call); null where the file, the limit or the budget ends inside them.
   // Costs kRecordCost.
@@ -156,8 +158,9 @@ class ByteSource {
   const unsigned char* recordHeaderFilled(std::int64_t offset);
   bool fill(std::int64_t offset);
   // readHeader and readBytes past their checks: `length` bytes at `offset`
-  // from the cache where it holds them all, else read from the file.
-  int readCached(std::int64_t offset, unsigned char* out, int length);
+  // from the cache where it holds them all, else read from the file (with
+  // `ahead` bytes in all, as readHeader).
+  int readCached(std::int64_t offset, unsigned char* out, int length, int ahead);
   int readFile(std::int64_t offset, unsigned char* out, int length, int* error);
   void takeOver(ByteSource& other);
   // Where the cached bytes are: the heap cache while it is in use, else the
@@ -172,7 +175,7 @@ class ByteSource {
   ReadFunction reader;  // in place of the file when set
   void* readerContext;
   bool unreadable;  // a FIFO, socket or character device: never read
-  std::int64_t length;  // the length the open told (-1: not told); no read goes past it
+  std::int64_t openLength;  // the length the open told (-1: not told); no read goes past it
   bool identified;      // whether the open told which file it is
   FileIdentity identityOfFile;
   // The file's bytes [cacheStart, cacheStart + cacheLength) are in cache; the

@@ -111,7 +111,7 @@ TEST(Source, ADeviceIsNeverRead) {
   EXPECT_STREQ(source.ioErrorReason(), std::strerror(ESPIPE));
   source.clearIoError();
   EXPECT_EQ(source.read(0, buffer, 16), 0);
-  EXPECT_EQ(source.readBytes(0, buffer, 16), 0);
+  EXPECT_EQ(source.readBytes(0, buffer, 16, ByteSource::kFirstFill), 0);
   EXPECT_EQ(source.recordHeader(0), nullptr);
   std::int64_t size = 0;
   EXPECT_FALSE(source.size(&size));
@@ -197,7 +197,7 @@ TEST(Source, ReadBytesReadsWhatIsHeldOnceAndItsErrorsStay) {
   const auto expectAt = [&](std::int64_t at, int length, int reads) {
     SCOPED_TRACE(at);
     const int before = file.reads;
-    ASSERT_EQ(source.readBytes(at, buffer.data(), length), length);
+    ASSERT_EQ(source.readBytes(at, buffer.data(), length, ByteSource::kFirstFill), length);
     EXPECT_EQ(differenceAt(file.bytes, at, buffer.data(), length), "");
     EXPECT_EQ(file.reads - before, reads);
   };
@@ -207,12 +207,12 @@ TEST(Source, ReadBytesReadsWhatIsHeldOnceAndItsErrorsStay) {
   expectAt(0, 4096, 1);
   expectAt(1000, 2000, 0);  // within the fill
   unsigned char header[688];
-  ASSERT_EQ(source.readHeader(0, header, 688), 688);
+  ASSERT_EQ(source.readHeader(0, header, 688, ByteSource::kFirstFill), 688);
   EXPECT_EQ(file.reads, 2);                    // the header was in that fill
   expectAt(1, ByteSource::kCacheSize + 1, 1);  // larger than the cache: no fill
   EXPECT_FALSE(source.ioError());
   // The read that meets the bad spot delivers the bytes before it.
-  EXPECT_EQ(source.readBytes(200000, buffer.data(), 200), 100);
+  EXPECT_EQ(source.readBytes(200000, buffer.data(), 200, ByteSource::kFirstFill), 100);
   EXPECT_EQ(differenceAt(file.bytes, 200000, buffer.data(), 100), "");
   ASSERT_TRUE(source.ioError());
   file.failing = false;
@@ -221,7 +221,7 @@ TEST(Source, ReadBytesReadsWhatIsHeldOnceAndItsErrorsStay) {
   EXPECT_STREQ(source.ioErrorReason(), std::strerror(EIO));
   source.clearIoError();
   source.close();
-  EXPECT_EQ(source.readBytes(100000, buffer.data(), 16), 0);  // nothing kept past close
+  EXPECT_EQ(source.readBytes(100000, buffer.data(), 16, ByteSource::kFirstFill), 0);  // nothing kept past close
 }
 
 // A moved source reads on from the same file, its cache with it.

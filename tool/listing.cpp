@@ -314,6 +314,9 @@ int listImages(Workspace& work, Reporter& out, const std::vector<const char*>& i
                ListingFormat format) {
   const std::unique_ptr<ListingOutput> output = makeListingOutput(out, format);
   d88image::FileSystem fileSystem;  // its tables are made once, at the first disk
+  // Every track of a disk is walked and its file system looked at: each
+  // disk is read whole, in one read where the reader's cache holds it.
+  work.image.readWholeDisks(true);
   bool allRead = true;
   for (const char* path : images) {
     // Standard output is all a listing makes: once it cannot be written
@@ -323,5 +326,6 @@ int listImages(Workspace& work, Reporter& out, const std::vector<const char*>& i
   }
   output->finish();
   work.image.open(nullptr);
+  work.image.readWholeDisks(false);
   return allRead ? 0 : 1;
 }

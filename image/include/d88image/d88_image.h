@@ -150,6 +150,11 @@ class D88Image {
   // The sector numbers R that begin and end a track, used by readSectors.
   // Stored as given.
   void setSectorRange(int first, int last);
+  // Whether each disk selected from now on is to be read whole (a listing
+  // walks all its tracks): selectDisk then reads as much of it as the cache
+  // holds in one read, where it reads about a track's worth otherwise. Off
+  // in a new object; open() and close() leave it as it is.
+  void readWholeDisks(bool whole);
 
   const char* diskName() const { return name; }
   int mediaType() const { return media; }
