@@ -104,7 +104,7 @@ bool D88Image::open(const char* path) {
   }
   ByteSource& source = in().source;
   int reason = 0;
-  if (!source.open(path, &reason)) {
+  if (!source.open(path, in().wholeDisks, &reason)) {
     errno = reason;
     return false;
   }

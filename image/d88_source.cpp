@@ -81,7 +81,7 @@ void ByteSource::takeOver(ByteSource& other) {
   other.close();
 }
 
-bool ByteSource::open(const char* path, int* error) {
+bool ByteSource::open(const char* path, bool roomy, int* error) {
   close();
   ImageFileFacts facts{};
   file = openImageFile(path, &facts, error);
@@ -94,7 +94,7 @@ bool ByteSource::open(const char* path, int* error) {
   if (!facts.readable) {
     unreadable = true;
     fail(ESPIPE);
-  } else {
+  } else if (roomy) {
     useHeapFor(openLength);
   }
   return true;

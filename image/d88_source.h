@@ -65,10 +65,11 @@ class ByteSource {
   // Closes any file open, then opens `path` with no limit, no budget and no
   // error; false with *error set when it cannot be opened. A FIFO, socket or
   // character device opens but is never read: the I/O error ESPIPE is set
-  // for good, and every read fails. A regular file longer than kCacheSize
-  // gets a cache of its length (at most kLargestCache) on the heap, kept for
-  // the next open; where there is no memory for it, the object's own.
-  bool open(const char* path, int* error);
+  // for good, and every read fails. With `roomy`, a regular file longer
+  // than kCacheSize gets a cache of its length (at most kLargestCache) on
+  // the heap, kept for the next open; where there is no memory for it, the
+  // object's own.
+  bool open(const char* path, bool roomy, int* error);
   // As open(), over `read` in place of a file.
   void adopt(ReadFunction read, void* context);
   void close();

@@ -61,7 +61,7 @@ TEST(Source, TheLimitActsAsTheEndOfTheFile) {
   const Bytes bytes = counting(1000);
   ByteSource source;
   int error = 0;
-  ASSERT_TRUE(source.open(dir.put("f", bytes).c_str(), &error));
+  ASSERT_TRUE(source.open(dir.put("f", bytes).c_str(), false, &error));
   source.setLimit(600);
   unsigned char buffer[300];
   EXPECT_EQ(source.read(500, buffer, 300), 100);
@@ -84,7 +84,7 @@ TEST(Source, ReadingADirectoryIsAnIoError) {
   d88::ScratchDir dir;
   ByteSource source;
   int error = 0;
-  ASSERT_TRUE(source.open(dir.path().string().c_str(), &error));
+  ASSERT_TRUE(source.open(dir.path().string().c_str(), false, &error));
   unsigned char buffer[16];
   EXPECT_EQ(source.read(0, buffer, 16), 0);
   ASSERT_TRUE(source.ioError());
@@ -102,7 +102,7 @@ TEST(Source, ADeviceIsNeverRead) {
 #else
   ByteSource source;
   int error = 0;
-  ASSERT_TRUE(source.open("/dev/zero", &error));
+  ASSERT_TRUE(source.open("/dev/zero", false, &error));
   ASSERT_TRUE(source.ioError());
   source.clearIoError();
   unsigned char buffer[16] = {1};
@@ -224,20 +224,33 @@ TEST(Source, ReadBytesReadsWhatIsHeldOnceAndItsErrorsStay) {
   EXPECT_EQ(source.readBytes(100000, buffer.data(), 16, ByteSource::kFirstFill), 0);  // nothing kept past close
 }
 
-// A moved source reads on from the same file, its cache with it.
+// A moved source reads on from the same file, its cache with it: the
+// object's own, or the heap's that a roomy open takes for a file longer than
+// that; a move-assigned one too, over a source that had a file of its own.
 TEST(Source, AMovedSourceReadsOn) {
-  d88::ScratchDir dir;
-  const Bytes bytes = counting(5000);
-  ByteSource first;
-  int error = 0;
-  ASSERT_TRUE(first.open(dir.put("f", bytes).c_str(), &error));
-  unsigned char buffer[100];
-  ASSERT_EQ(first.read(0, buffer, 100), 100);
-  ByteSource second(std::move(first));
-  EXPECT_FALSE(first.isOpen());  // NOLINT(bugprone-use-after-move): moved-from is closed
-  EXPECT_EQ(first.read(0, buffer, 100), 0);  // NOLINT(bugprone-use-after-move)
-  ASSERT_EQ(second.read(4900, buffer, 100), 100);
-  EXPECT_EQ(differenceAt(bytes, 4900, buffer, 100), "");
+  for (const bool roomy : {false, true}) {
+    SCOPED_TRACE(roomy ? "roomy" : "own cache");
+    d88::ScratchDir dir;
+    const Bytes bytes = counting(ByteSource::kCacheSize + 5000);
+    ByteSource first;
+    int error = 0;
+    ASSERT_TRUE(first.open(dir.put("f", bytes).c_str(), roomy, &error));
+    unsigned char buffer[100];
+    ASSERT_EQ(first.read(0, buffer, 100), 100);
+    ByteSource second(std::move(first));
+    EXPECT_FALSE(first.isOpen());  // NOLINT(bugprone-use-after-move): moved-from is closed
+    EXPECT_EQ(first.read(0, buffer, 100), 0);  // NOLINT(bugprone-use-after-move)
+    ASSERT_EQ(second.read(4900, buffer, 100), 100);
+    EXPECT_EQ(differenceAt(bytes, 4900, buffer, 100), "");
+    ByteSource third;
+    ASSERT_TRUE(third.open(dir.put("g", counting(10)).c_str(), roomy, &error));
+    third = std::move(second);
+    const std::int64_t far = ByteSource::kCacheSize + 4900;
+    ASSERT_EQ(third.read(far, buffer, 100), 100);
+    EXPECT_EQ(differenceAt(bytes, far, buffer, 100), "");
+    ASSERT_EQ(third.read(10, buffer, 100), 100);
+    EXPECT_EQ(differenceAt(bytes, 10, buffer, 100), "");
+  }
 }
 
 }  // namespace

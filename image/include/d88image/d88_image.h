@@ -152,8 +152,9 @@ class D88Image {
   void setSectorRange(int first, int last);
   // Whether each disk selected from now on is to be read whole (a listing
   // walks all its tracks): selectDisk then reads as much of it as the cache
-  // holds in one read, where it reads about a track's worth otherwise. Off
-  // in a new object; open() and close() leave it as it is.
+  // holds in one read, where it reads about a track's worth otherwise, and
+  // open() takes a cache as long as the file (up to 2 MiB) on the heap.
+  // Off in a new object; open() and close() leave it as it is.
   void readWholeDisks(bool whole);
 
   const char* diskName() const { return name; }
