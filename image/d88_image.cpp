@@ -187,9 +187,11 @@ void D88Image::clearDisks() {
 void D88Image::clearSelection() {
   in().source.setLimit(ByteSource::kNoLimit);
   in().indexes.clear();
-  std::memset(in().offsets, 0, sizeof in().offsets);
-  std::memset(in().bad, 0, sizeof in().bad);
-  std::memset(in().usable, 0, sizeof in().usable);
+  if (current >= 0) {
+    // Without a selection no track is usable (all false from the start,
+    // and made so again here when a selection ends).
+    std::memset(in().usable, 0, sizeof in().usable);
+  }
   diskBase = -1;
   current = -1;
   media = -1;
@@ -226,14 +228,13 @@ bool D88Image::selectDisk(int index) {
   // next disk, or bytes after the last one).
   in().source.setLimit(diskBase + (diskSize > 0 ? diskSize : 0));
   current = index;
-  // Entries past the table's end are no tracks; one that points inside the
-  // header is bad (no track either). An offset read from an entry of 2^31
-  // or more is negative: it points before the disk, so it is no track.
+  // A track is usable where its entry lies within the table and places it
+  // past the header (an entry inside the header is bad; one of 2^31 or
+  // more reads as negative, before the disk) and within the disk's size.
+  Internals& own = in();
   for (int track = 0; track < tableEntries; ++track) {
-    const std::int32_t entry = in().storedEntries[track];
-    in().bad[track] = format::badEntry(entry);
-    in().offsets[track] = in().bad[track] ? 0 : entry;
-    in().usable[track] = in().offsets[track] > 0 && in().offsets[track] <= diskSize;
+    const std::int32_t entry = own.storedEntries[track];
+    own.usable[track] = entry >= format::kShortestTrackStart && entry <= diskSize;
   }
   return true;
 }
@@ -245,10 +246,12 @@ void D88Image::setSectorRange(int first, int last) {
   lastSector = last;
 }
 
-// The three below answer from what selectDisk made of the table (all 0
-// and false without a selection).
 int D88Image::trackOffset(int track) const {
-  return track >= 0 && track < kTrackCount ? in().offsets[track] : 0;
+  if (current < 0 || track < 0 || track >= tableEntries) {
+    return 0;
+  }
+  const std::int32_t entry = in().storedEntries[track];
+  return format::badEntry(entry) ? 0 : entry;
 }
 
 bool D88Image::usableTrack(int track) const {
@@ -265,7 +268,8 @@ D88Image::Status D88Image::diskInfo(int index, DiskInfo* info) const {
 }
 
 bool D88Image::badTrackEntry(int track) const {
-  return track >= 0 && track < kTrackCount && in().bad[track];
+  return current >= 0 && track >= 0 && track < tableEntries &&
+         format::badEntry(in().storedEntries[track]);
 }
 
 D88Image::Status D88Image::trackTableEntry(int track, std::int32_t* entry) const {

@@ -24,11 +24,8 @@ struct D88Image::Internals {
   DiskInfo disks[kMaxDisks] = {};  // each disk's header fields, as the scan read them
   // The selected disk's 164 entries as stored, past where the table ends too.
   std::int32_t storedEntries[kTrackCount] = {};
-  // What selectDisk made of them, for the calls that ask per track: the
-  // offset trackOffset() gives (0: none), whether the entry points inside
-  // the disk header, whether the track is usable.
-  std::int32_t offsets[kTrackCount] = {};
-  bool bad[kTrackCount] = {};
+  // Whether each track is usable, as selectDisk found it: asked for every
+  // track, many times over, by a listing.
   bool usable[kTrackCount] = {};
   bool wholeDisks = false;  // see readWholeDisks()
 };
