@@ -84,13 +84,16 @@ std::string describeTracks(D88Image& image, int present) {
       most = tracks;
     }
   }
+  // Made by appends: this line is made for every disk listed.
+  const auto count = [](int n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  };
   if (present == 0) return "no track";
-  if (most == 0) return text("%d track%s, none of one sector size", present, plural(present));
-  if (most == present) {
-    return text("%d track%s x %d x %d bytes", most, plural(most), common.first, common.second);
-  }
-  return text("%d track%s x %d x %d bytes, %d other track%s", most, plural(most), common.first,
-              common.second, present - most, plural(present - most));
+  if (most == 0) return count(present, "track") + ", none of one sector size";
+  std::string line = count(most, "track") + " x " + std::to_string(common.first) + " x " +
+                     std::to_string(common.second) + " bytes";
+  if (most != present) line += ", " + count(present - most, "other track");
+  return line;
 }
 
 // The catalogue of the disk the job would cut: each file's length, what of
