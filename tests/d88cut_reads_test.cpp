@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,14 +24,18 @@ struct Read {
 };
 
 std::vector<Read> readsIn(const std::filesystem::path& log) {
+  // Each line reads: pread64(FD, "..."..., ASKED, OFFSET)   = GOT
   std::ifstream in(log);
-  const std::regex call(R"(pread64\(\d+, .*, (\d+), (\d+)\)\s+= (-?\d+))");
   std::vector<Read> reads;
   for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_search(line, m, call)) {
-      reads.push_back({std::stoll(m[2]), std::stol(m[1]), std::stol(m[3])});
-    }
+    const std::size_t close = line.rfind(')');
+    const std::size_t equals = line.rfind("= ");
+    if (line.rfind("pread64(", 0) != 0 || close == std::string::npos || equals < close) continue;
+    const std::size_t second = line.rfind(", ", close);
+    const std::size_t first = line.rfind(", ", second - 1);
+    reads.push_back({std::stoll(line.substr(second + 2, close - second - 2)),
+                     std::stol(line.substr(first + 2, second - first - 2)),
+                     std::stol(line.substr(equals + 2))});
   }
   return reads;
 }
