@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,9 @@ TEST(ListReads, EachDiskIsReadOnceAndNothingPastTheEnd) {
   const std::int64_t end = static_cast<std::int64_t>(b.size() + files.size() + other.size());
   const std::vector<Read> reads = readsIn(log);
   // The scan's three headers, then each disk whole, in file order.
-  ASSERT_EQ(reads.size(), 6U) << "the reads: " << reads.size();
+  std::ifstream text(log);
+  const std::string logged((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(reads.size(), 6U) << "strace wrote:\n" << logged;
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE("disk " + std::to_string(i + 1));
     EXPECT_EQ(reads[i].offset, starts[i]);
