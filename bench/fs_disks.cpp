@@ -108,6 +108,7 @@ Bytes fileData(int number, int file, long length, long* block) {
   return data;
 }
 
+// The bytes of the run's clusters before its last.
 long runBytes(const std::vector<int>& run, long clusterBytes) {
   return (static_cast<long>(run.size()) - 1) * clusterBytes;
 }

@@ -6,10 +6,10 @@
  * header gives the layout): the floor does only the reads and the CRCs.
  * The CRC is the tool's: reflected, polynomial 0xEDB88320, a table and a
  * byte at a time. Prints the exclusive-or of all the CRCs (so that none of
- * the work can be left out), or with -v each file's CRC instead, in the images'
- * order and each image's directory order, one "%08lx" a line. Exits 1 on
- * a plan that does not fit the images named, or on the first image it
- * cannot open or read, or that ends before its files do.
+ * the work can be left out), or with -v each file's CRC instead, in the
+ * images' order and each image's directory order, one "%08lx" a line.
+ * Exits 1 on a plan that does not fit the images named, or on the first
+ * image it cannot open or read, or that ends before its files do.
  *
  * usage: read_loop_crc [-v] PLAN IMAGE... */
 #define _POSIX_C_SOURCE 200809L
@@ -67,6 +67,7 @@ int main(int argc, char* argv[]) {
   for (size_t i = 0; i < images; ++i) {
     if (imageLayout[i] >= layouts) return 1;
     const uint32_t* l = layout + kLayoutFields * imageLayout[i];
+    if ((size_t)l[0] + l[1] > ranges || l[2] > plan[4]) return 1;
     const uint32_t* r = range + kRangeFields * (size_t)l[0];
     const uint32_t* end = r + kRangeFields * (size_t)l[1];
     const uint32_t files = l[2];
