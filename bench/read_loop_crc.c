@@ -99,6 +99,7 @@ int main(int argc, char* argv[]) {
       if (verbose) printf("%08lx\n", (unsigned long)(crcs[f] ^ 0xFFFFFFFFU));
     }
   }
+  free(crcs);
   if (!verbose) printf("%08lx\n", (unsigned long)all);
   return fflush(stdout) == 0 ? 0 : 1;
 }
