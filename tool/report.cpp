@@ -74,6 +74,13 @@ void Reporter::sayBytes(const std::string& bytes) {
   }
 }
 
+void Reporter::sayLines(const std::string& lines) {
+  errno = 0;
+  if (!lines.empty() && !writeArguments(console, stdout, lines.data(), lines.size())) {
+    noteOutputError();
+  }
+}
+
 int Reporter::failures() const { return failureCount + (errorStreamFailed ? 1 : 0); }
 
 bool Reporter::outputFailed() const { return outputErrno != 0; }
