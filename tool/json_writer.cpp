@@ -1,6 +1,8 @@
 #include "json_writer.h"
 
-#include <cstdio>
+#include <cstring>
+
+#include "formatted.h"
 
 JsonWriter::JsonWriter(int depth) : base(depth) {}
 
@@ -27,10 +29,17 @@ void JsonWriter::beginValue() {
   newline(base + static_cast<int>(filled.size()));
 }
 
-void JsonWriter::quoted(const std::string& value) {
+void JsonWriter::quoted(const char* value, std::size_t size) {
+  static const char kDigits[] = "0123456789abcdef";
   text += '"';
-  for (const char c : value) {
+  // Bytes that need no escape, appended a run at a time.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = value[i];
     const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F && c != '"' && c != '\\') continue;
+    text.append(value + run, i - run);
+    run = i + 1;
     if (c == '"' || c == '\\') {
       text += '\\';
       text += c;
@@ -38,20 +47,18 @@ void JsonWriter::quoted(const std::string& value) {
       text += "\\n";
     } else if (c == '\t') {
       text += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      text += escape;
     } else {
-      text += c;
+      const char escape[6] = {'\\', 'u', '0', '0', kDigits[byte >> 4], kDigits[byte & 0x0F]};
+      text.append(escape, sizeof escape);
     }
   }
+  text.append(value + run, size - run);
   text += '"';
 }
 
 JsonWriter& JsonWriter::key(const char* name) {
   beginValue();
-  quoted(name);
+  quoted(name, std::strlen(name));
   text += ": ";
   afterKey = true;
   return *this;
@@ -92,13 +99,13 @@ JsonWriter& JsonWriter::endArray() {
 
 JsonWriter& JsonWriter::string(const std::string& value) {
   beginValue();
-  quoted(value);
+  quoted(value.data(), value.size());
   return *this;
 }
 
 JsonWriter& JsonWriter::number(std::int64_t value) {
   beginValue();
-  text += std::to_string(value);
+  appendDecimal(value, &text);
   return *this;
 }
 
