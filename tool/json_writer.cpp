@@ -1,14 +1,52 @@
 #include "json_writer.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "formatted.h"
+
+namespace {
+
+bool needsEscape(unsigned char byte) { return byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\'; }
+
+// Where the first byte JSON must escape stands in value[from, size), or
+// `size`. Eight bytes are looked at a time: (x - 0x01..01 * n) & ~x has
+// a byte's high bit set where a byte of x is below n, and x ^ (c * 0x01..01)
+// has a zero byte where x has c (a borrow may mark more bytes, but only
+// after a true one, so the answer to "any?" is exact).
+std::size_t nextToEscape(const char* value, std::size_t from, std::size_t size) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const auto below = [](std::uint64_t x, std::uint64_t n) { return (x - kOnes * n) & ~x; };
+  std::size_t i = from;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, value + i, sizeof x);
+    const std::uint64_t marks = below(x, 0x20) | below(x ^ (kOnes * '"'), 1) |
+                                below(x ^ (kOnes * '\\'), 1) | below(x ^ (kOnes * 0x7F), 1);
+    if ((marks & kHighs) != 0) break;
+  }
+  for (; i < size; ++i) {
+    if (needsEscape(static_cast<unsigned char>(value[i]))) return i;
+  }
+  return size;
+}
+
+// Room for the indentation of most depths in one append.
+constexpr char kSpaces[] = "                                                                ";
+
+}  // namespace
 
 JsonWriter::JsonWriter(int depth) : base(depth) {}
 
 void JsonWriter::newline(int depth) {
   text += '\n';
-  text.append(2 * static_cast<std::size_t>(depth), ' ');
+  const std::size_t width = 2 * static_cast<std::size_t>(depth);
+  if (width < sizeof kSpaces) {
+    text.append(kSpaces, width);
+  } else {
+    text.append(width, ' ');
+  }
 }
 
 void JsonWriter::beginValue() {
@@ -32,14 +70,14 @@ void JsonWriter::beginValue() {
 void JsonWriter::quoted(const char* value, std::size_t size) {
   static const char kDigits[] = "0123456789abcdef";
   text += '"';
-  // Bytes that need no escape, appended a run at a time.
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < size; ++i) {
+  // The bytes between escapes are appended a run at a time.
+  for (std::size_t run = 0; run < size;) {
+    const std::size_t i = nextToEscape(value, run, size);
+    text.append(value + run, i - run);
+    if (i == size) break;
+    run = i + 1;
     const char c = value[i];
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F && c != '"' && c != '\\') continue;
-    text.append(value + run, i - run);
-    run = i + 1;
     if (c == '"' || c == '\\') {
       text += '\\';
       text += c;
@@ -52,7 +90,6 @@ void JsonWriter::quoted(const char* value, std::size_t size) {
       text.append(escape, sizeof escape);
     }
   }
-  text.append(value + run, size - run);
   text += '"';
 }
 
