@@ -11,8 +11,8 @@
 namespace {
 
 TEST(Formatted, NumbersAreWhatPrintfMakesOfThem) {
-  const long long decimals[] = {0, 7, -7, 99, -100, 12345, -12345, 123456, 348848, INT_MIN,
-                                LLONG_MAX, LLONG_MIN};
+  const long long decimals[] = {0,      7,      -7,     99,      -100,      12345,
+                                -12345, 123456, 348848, INT_MIN, LLONG_MAX, LLONG_MIN};
   char expected[64];
   for (const long long value : decimals) {
     for (const int width : {0, 1, 2, 4, 5, 21}) {

@@ -18,8 +18,8 @@ void appendDecimal(long long value, std::string* text, int width, char pad) {
   char digits[24];
   char* start = digits + sizeof digits;
   // The magnitude as unsigned: -LLONG_MIN does not fit a long long.
-  unsigned long long left =
-      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  unsigned long long left = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                      : static_cast<unsigned long long>(value);
   do {
     *--start = static_cast<char>('0' + left % 10);
     left /= 10;

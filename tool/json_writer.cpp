@@ -7,7 +7,9 @@
 
 namespace {
 
-bool needsEscape(unsigned char byte) { return byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\'; }
+bool needsEscape(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\';
+}
 
 // Where the first byte JSON must escape stands in value[from, size), or
 // `size`. Eight bytes are looked at a time: (x - 0x01..01 * n) & ~x has

@@ -146,6 +146,7 @@ std::string ShiftJisEncoder::encode(const std::string& utf8) const {
   return text;
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): the encoder its users hold
 void ShiftJisEncoder::append(const std::string& utf8, std::string* text) const {
   static const char kDigits[] = "0123456789abcdef";
   for (std::size_t at = 0; at < utf8.size();) {
@@ -157,9 +158,9 @@ void ShiftJisEncoder::append(const std::string& utf8, std::string* text) const {
       *text += static_cast<char>(0xA1 + (c - 0xFF61));
     } else {
       const Code* end = kCodes.entries + kCodeCount;
-      const Code* found =
-          std::lower_bound(kCodes.entries, end, c,
-                           [](const Code& entry, char32_t wanted) { return entry.character < wanted; });
+      const Code* found = std::lower_bound(
+          kCodes.entries, end, c,
+          [](const Code& entry, char32_t wanted) { return entry.character < wanted; });
       if (c != 0 && found != end && found->character == c) {
         *text += static_cast<char>(found->code >> 8);
         *text += static_cast<char>(found->code & 0xFF);

@@ -56,7 +56,6 @@ bool writeText(const Console& console, std::FILE* stream, const Text& text, std:
 // Writes `size` bytes of text made of ASCII and arguments (in the form
 // argumentsAreUtf8 says) to stdout or stderr, as writeText writes them
 // when a "%s" takes them; false when the stream reports a write error.
-bool writeArguments(const Console& console, std::FILE* stream, const char* bytes,
-                    std::size_t size);
+bool writeArguments(const Console& console, std::FILE* stream, const char* bytes, std::size_t size);
 
 #endif  // D88CUT_TOOL_CONSOLE_H
