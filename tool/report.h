@@ -69,8 +69,8 @@ class Reporter {
 
   // Writes `lines` (ASCII, with paths and names in the form
   // argumentsAreUtf8() gives them, each line ending in a newline) to
-  // standard output as a message "%s\n" of each line would write them:
-  // the text listing, made without printf.
+  // standard output as a message "%s\n" of each line would write them,
+  // a failed write included: the text listing, made without printf.
   void sayLines(const std::string& lines);
 
   // The failures so far; a failed write to standard error counts as one.
