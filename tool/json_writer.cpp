@@ -70,7 +70,6 @@ void JsonWriter::beginValue() {
 }
 
 void JsonWriter::quoted(const char* value, std::size_t size) {
-  static const char kDigits[] = "0123456789abcdef";
   text += '"';
   // The bytes between escapes are appended a run at a time.
   for (std::size_t run = 0; run < size;) {
@@ -79,7 +78,6 @@ void JsonWriter::quoted(const char* value, std::size_t size) {
     if (i == size) break;
     run = i + 1;
     const char c = value[i];
-    const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       text += '\\';
       text += c;
@@ -88,8 +86,8 @@ void JsonWriter::quoted(const char* value, std::size_t size) {
     } else if (c == '\t') {
       text += "\\t";
     } else {
-      const char escape[6] = {'\\', 'u', '0', '0', kDigits[byte >> 4], kDigits[byte & 0x0F]};
-      text.append(escape, sizeof escape);
+      text += "\\u00";
+      appendHex(static_cast<unsigned char>(c), 2, &text);
     }
   }
   text += '"';

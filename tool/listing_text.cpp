@@ -56,25 +56,22 @@ class TextListing final : public ListingOutput {
   explicit TextListing(Reporter& out) : out(out) {}
 
   void imageOpened(const ListedImage& image) override {
-    if (image.judged && !image.isD88) {
-      appendPrintablePath(image.path.c_str(), out.argumentsAreUtf8(), &lines);
-      lines += ": ";
-      appendDecimal(image.size, &lines);
-      lines += " bytes, not a D88 image (";
-      lines += image.notD88Reason;
-      lines += ")\n";
-      writeLines();
-      return;
-    }
-    if (!image.described) return;
+    const bool notD88 = image.judged && !image.isD88;
+    if (!notD88 && !image.described) return;
     appendPrintablePath(image.path.c_str(), out.argumentsAreUtf8(), &lines);
     lines += ": ";
     appendDecimal(image.size, &lines);
     lines += " bytes, ";
-    appendDecimal(image.diskCount, &lines);
-    lines += " disk";
-    appendPlural(image.diskCount, &lines);
-    if (image.moreDisks) lines += " (more disk headers follow; only the first 64 are read)";
+    if (notD88) {
+      lines += "not a D88 image (";
+      lines += image.notD88Reason;
+      lines += ')';
+    } else {
+      appendDecimal(image.diskCount, &lines);
+      lines += " disk";
+      appendPlural(image.diskCount, &lines);
+      if (image.moreDisks) lines += " (more disk headers follow; only the first 64 are read)";
+    }
     lines += '\n';
     writeLines();
   }

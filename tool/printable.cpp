@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "formatted.h"
 #include "shift_jis.h"
 
 namespace {
 
 void appendEscape(unsigned char byte, std::string* text) {
-  static const char kDigits[] = "0123456789abcdef";
-  const char escape[4] = {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0x0F]};
-  text->append(escape, sizeof escape);
+  *text += "\\x";
+  appendHex(byte, 2, text);
 }
 
 unsigned char byteAt(const char* text, std::size_t i) {

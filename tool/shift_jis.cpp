@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "formatted.h"
 #include "shift_jis_table.h"
 
 namespace {
 
 constexpr int kTrailCount = 0xFC - 0x40 + 1;
-constexpr int kLeadRows = 0x9F - 0x81 + 1;  // rows of lead bytes 0x81 to 0x9F; 0xE0 on follow
+// The rows of lead bytes 0x81 to 0x9F; those of 0xE0 to 0xFC come after them.
+constexpr int kLeadRows = 0x9F - 0x81 + 1;
 constexpr int kTableEntries = static_cast<int>(sizeof kShiftJisTable / sizeof kShiftJisTable[0]);
 
 // The row of a lead byte in the table, or -1.
@@ -148,7 +150,6 @@ std::string ShiftJisEncoder::encode(const std::string& utf8) const {
 
 // NOLINTNEXTLINE(readability-convert-member-functions-to-static): the encoder its users hold
 void ShiftJisEncoder::append(const std::string& utf8, std::string* text) const {
-  static const char kDigits[] = "0123456789abcdef";
   for (std::size_t at = 0; at < utf8.size();) {
     std::size_t length = 1;
     const char32_t c = utf8At(utf8, at, &length);
@@ -166,9 +167,8 @@ void ShiftJisEncoder::append(const std::string& utf8, std::string* text) const {
         *text += static_cast<char>(found->code & 0xFF);
       } else {
         for (std::size_t i = 0; i < length; ++i) {
-          const auto byte = static_cast<unsigned char>(utf8[at + i]);
-          const char escape[4] = {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0x0F]};
-          text->append(escape, sizeof escape);
+          *text += "\\x";
+          appendHex(static_cast<unsigned char>(utf8[at + i]), 2, text);
         }
       }
     }
