@@ -120,12 +120,17 @@ TEST(FilesListing, NamesInTheCLocaleAreShiftJisAndEscapedAsDiskNames) {
   auto d = fsb::huDisk("2d");
   d.file(0x01, "\xB9\xDE\xB0\xD1", "Bin", {20}, fsb::counting(3), 3);
   d.file(0x01, "Q\"\\\x01", "", {21}, fsb::counting(3), 3);
+  // A kanji, and two characters code page 932 holds twice (NOT SIGN at
+  // 0x81CA and 0xFA54, NEARLY EQUAL at 0x81E0 and 0x8790): each shown in
+  // its lowest code.
+  d.file(0x01, "\x93\xFA\xFA\x54\x87\x90", "", {22}, fsb::counting(3), 3);
   d88::ScratchDir dir;
   dir.put("disk.d88", d.disk.build());
   const std::vector<std::string> block = filesBlock(run(dir, {"--list", "disk.d88"}).out);
-  ASSERT_EQ(block.size(), 3u);
+  ASSERT_EQ(block.size(), 4u);
   EXPECT_EQ(block[1], "    \"\xB9\xDE\xB0\xD1.Bin\" bin - 3 " + crcOf(fsb::counting(3)));
   EXPECT_EQ(block[2], "    \"Q\\\"\\\\\\x01\" bin - 3 " + crcOf(fsb::counting(3)));
+  EXPECT_EQ(block[3], "    \"\x93\xFA\x81\xCA\x81\xE0\" bin - 3 " + crcOf(fsb::counting(3)));
 }
 
 TEST(FilesListing, ADiskWithoutAFileSystemGivesEachReadersRefusal) {

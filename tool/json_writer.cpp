@@ -1,12 +1,54 @@
 #include "json_writer.h"
 
-#include <cstdio>
+#include <cstdint>
+#include <cstring>
+
+#include "formatted.h"
+
+namespace {
+
+bool needsEscape(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\';
+}
+
+// Where the first byte JSON must escape stands in value[from, size), or
+// `size`. Eight bytes are looked at a time: (x - 0x01..01 * n) & ~x has
+// a byte's high bit set where a byte of x is below n, and x ^ (c * 0x01..01)
+// has a zero byte where x has c (a borrow may mark more bytes, but only
+// after a true one, so the answer to "any?" is exact).
+std::size_t nextToEscape(const char* value, std::size_t from, std::size_t size) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const auto below = [](std::uint64_t x, std::uint64_t n) { return (x - kOnes * n) & ~x; };
+  std::size_t i = from;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, value + i, sizeof x);
+    const std::uint64_t marks = below(x, 0x20) | below(x ^ (kOnes * '"'), 1) |
+                                below(x ^ (kOnes * '\\'), 1) | below(x ^ (kOnes * 0x7F), 1);
+    if ((marks & kHighs) != 0) break;
+  }
+  for (; i < size; ++i) {
+    if (needsEscape(static_cast<unsigned char>(value[i]))) return i;
+  }
+  return size;
+}
+
+// Room for the indentation of most depths in one append.
+constexpr char kSpaces[] = "                                                                ";
+
+}  // namespace
 
 JsonWriter::JsonWriter(int depth) : base(depth) {}
 
 void JsonWriter::newline(int depth) {
   text += '\n';
-  text.append(2 * static_cast<std::size_t>(depth), ' ');
+  const std::size_t width = 2 * static_cast<std::size_t>(depth);
+  if (width < sizeof kSpaces) {
+    text.append(kSpaces, width);
+  } else {
+    text.append(width, ' ');
+  }
 }
 
 void JsonWriter::beginValue() {
@@ -27,10 +69,15 @@ void JsonWriter::beginValue() {
   newline(base + static_cast<int>(filled.size()));
 }
 
-void JsonWriter::quoted(const std::string& value) {
+void JsonWriter::quoted(const char* value, std::size_t size) {
   text += '"';
-  for (const char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
+  // The bytes between escapes are appended a run at a time.
+  for (std::size_t run = 0; run < size;) {
+    const std::size_t i = nextToEscape(value, run, size);
+    text.append(value + run, i - run);
+    if (i == size) break;
+    run = i + 1;
+    const char c = value[i];
     if (c == '"' || c == '\\') {
       text += '\\';
       text += c;
@@ -38,12 +85,9 @@ void JsonWriter::quoted(const std::string& value) {
       text += "\\n";
     } else if (c == '\t') {
       text += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      text += escape;
     } else {
-      text += c;
+      text += "\\u00";
+      appendHex(static_cast<unsigned char>(c), 2, &text);
     }
   }
   text += '"';
@@ -51,7 +95,7 @@ void JsonWriter::quoted(const std::string& value) {
 
 JsonWriter& JsonWriter::key(const char* name) {
   beginValue();
-  quoted(name);
+  quoted(name, std::strlen(name));
   text += ": ";
   afterKey = true;
   return *this;
@@ -92,13 +136,13 @@ JsonWriter& JsonWriter::endArray() {
 
 JsonWriter& JsonWriter::string(const std::string& value) {
   beginValue();
-  quoted(value);
+  quoted(value.data(), value.size());
   return *this;
 }
 
 JsonWriter& JsonWriter::number(std::int64_t value) {
   beginValue();
-  text += std::to_string(value);
+  appendDecimal(value, &text);
   return *this;
 }
 

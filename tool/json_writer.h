@@ -5,6 +5,7 @@
 #ifndef D88CUT_TOOL_JSON_WRITER_H
 #define D88CUT_TOOL_JSON_WRITER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ class JsonWriter {
   // What has been written so far; taking it leaves the writer empty, at the
   // same place in the document (the next value gets its comma).
   std::string take();
+  // What has been written since the writer was last emptied.
+  const std::string& written() const { return text; }
+  // Empties the writer as take() does, its string keeping its room for the
+  // next part.
+  void clear() { text.clear(); }
 
  private:
   // Starts a value: the comma after the one before it and the line break
@@ -37,8 +43,8 @@ class JsonWriter {
   void open(char bracket);
   void close(char bracket);
   void newline(int depth);
-  // Appends `value` in quotes, escaped.
-  void quoted(const std::string& value);
+  // Appends the `size` bytes at `value` in quotes, escaped.
+  void quoted(const char* value, std::size_t size);
 
   std::string text;
   // Per open object or array: whether it holds a value yet.

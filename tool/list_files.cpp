@@ -1,8 +1,7 @@
 #include "list_files.h"
 
-#include <cstdio>
-
 #include "crc32.h"
+#include "formatted.h"
 
 using d88image::FileEntry;
 using d88image::FileSystem;
@@ -12,15 +11,29 @@ namespace {
 // Room for any path of the file systems: every level of directories.
 constexpr int kPathSize = (FileSystem::kMaxDepth + 2) * FileEntry::kHostNameSize;
 
-std::string attributeList(std::uint32_t attributes) {
-  std::string text;
+// Appends the words of `attributes` joined by ",", or "-" for none.
+void appendAttributes(std::uint32_t attributes, std::string* text) {
+  bool any = false;
   for (int bit = 0; bit < d88image::kAttributeCount; ++bit) {
     const std::uint32_t one = 1u << bit;
     if ((attributes & one) == 0) continue;
-    if (!text.empty()) text += ',';
-    text += attributeWord(one);
+    if (any) *text += ',';
+    *text += attributeWord(one);
+    any = true;
   }
-  return text.empty() ? "-" : text;
+  if (!any) *text += '-';
+}
+
+// Appends " " and the names of `faults`' bits joined by ",", nothing for none.
+void appendFaults(std::uint32_t faults, std::string* text) {
+  char separator = ' ';
+  for (int bit = 0; bit < d88image::kFaultCount; ++bit) {
+    const std::uint32_t one = 1u << bit;
+    if ((faults & one) == 0) continue;
+    *text += separator;
+    *text += d88image::faultName(one);
+    separator = ',';
+  }
 }
 
 // The CRC-32 of a file's bytes as the file system reads them.
@@ -157,43 +170,64 @@ bool readFiles(D88Image& image, FileSystem& files, ListedFiles* listed) {
 }
 
 void filesLines(const ListedFiles& files, const ShiftJisEncoder& encoder, bool utf8,
-                std::vector<std::string>& lines) {
+                std::string* lines) {
+  std::string& text = *lines;
   if (!files.found) {
-    std::string refusals;
+    text += "  files: none (";
+    bool first = true;
     for (const auto& [reader, reason] : files.refusals) {
-      if (!refusals.empty()) refusals += " | ";
-      refusals += reader;
-      refusals += ": ";
-      refusals += reason;
+      if (!first) text += " | ";
+      first = false;
+      text += reader;
+      text += ": ";
+      text += reason;
     }
-    lines.push_back("  files: none (" + refusals + ")");
+    text += ")\n";
     return;
   }
-  char text[64];
-  std::snprintf(text, sizeof text, "), %d file%s, %d deleted", files.files,
-                files.files == 1 ? "" : "s", files.deleted);
-  lines.push_back("  files: " + files.fileSystem + " (" + files.variant + text);
-  for (const std::string& note : files.notes) lines.push_back("    note: " + note);
+  text += "  files: ";
+  text += files.fileSystem;
+  text += " (";
+  text += files.variant;
+  text += "), ";
+  appendDecimal(files.files, &text);
+  text += files.files == 1 ? " file, " : " files, ";
+  appendDecimal(files.deleted, &text);
+  text += " deleted\n";
+  for (const std::string& note : files.notes) {
+    text += "    note: ";
+    text += note;
+    text += '\n';
+  }
   for (const ListedEntry& e : files.entries) {
-    const std::string shown = shownName(encoder, utf8, e.path);
+    text += e.deleted ? "    deleted \"" : "    \"";
+    if (utf8) {
+      text += e.path;
+    } else {
+      encoder.append(e.path, &text);
+    }
+    text += '"';
     if (e.deleted) {
-      lines.push_back("    deleted \"" + shown + "\"");
+      text += '\n';
       continue;
     }
-    std::string line = "    \"" + shown + "\" " + e.type + " " + attributeList(e.attributes);
+    text += ' ';
+    text += e.type;
+    text += ' ';
+    appendAttributes(e.attributes, &text);
     if (e.directory) {
-      line += " - -";
+      text += " - -";
     } else {
-      line += " " + std::to_string(e.length) + " ";
+      text += ' ';
+      appendDecimal(e.length, &text);
+      text += ' ';
       if (e.crcKnown) {
-        std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(e.crc32));
-        line += text;
+        appendHex(e.crc32, 8, &text);
       } else {
-        line += "-";
+        text += '-';
       }
     }
-    const std::string named = faultList(e.faults);
-    if (!named.empty()) line += " " + named;
-    lines.push_back(line);
+    appendFaults(e.faults, &text);
+    text += '\n';
   }
 }

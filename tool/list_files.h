@@ -73,10 +73,10 @@ struct FileLister {
 // False when the image could not be read (its error is then left set).
 bool readFiles(D88Image& image, d88image::FileSystem& files, ListedFiles* listed);
 
-// Appends the text listing's `files:` block to `lines`, the names in UTF-8
-// where `utf8`, else in code page 932.
+// Appends the text listing's `files:` block to *lines, each line with its
+// newline, the names in UTF-8 where `utf8`, else in code page 932.
 void filesLines(const ListedFiles& files, const ShiftJisEncoder& encoder, bool utf8,
-                std::vector<std::string>& lines);
+                std::string* lines);
 
 // The short word of attribute bit `attribute` ("W", "R", "H" ...); "" for none.
 const char* attributeWord(std::uint32_t attribute);

@@ -5,9 +5,10 @@
 // disks full of entries costs the memory of one disk's listing.
 #include "listing_json.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <string>
 
+#include "formatted.h"
 #include "json_writer.h"
 #include "list_files.h"
 #include "printable.h"
@@ -28,6 +29,13 @@ const char* statusName(CutBytes::Status status) {
       break;
   }
   return "missing";
+}
+
+// A CRC-32 as the listings write it: eight lowercase hex digits.
+std::string crcText(std::uint32_t crc) {
+  std::string text;
+  appendHex(crc, 8, &text);
+  return text;
 }
 
 const char* setLetter(SetDisk set) {
@@ -64,9 +72,7 @@ void writeFile(JsonWriter& json, const ListedFile& file) {
   if (file.status == CutBytes::Status::kMissing) {
     json.null();
   } else {
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08lx", static_cast<unsigned long>(file.crc32));
-    json.string(crc);
+    json.string(crcText(file.crc32));
   }
   json.key("marked").number(file.marked);
   stringOrNull(json, "marked_reason", file.marked == 0 ? nullptr : file.markedReason.c_str());
@@ -100,9 +106,7 @@ void writeEntry(JsonWriter& json, const ListedEntry& e) {
   numberOrNull(json, "size_field", e.sizeField, e.sizeField >= 0);
   json.key("crc32");
   if (file && e.crcKnown) {
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08lx", static_cast<unsigned long>(e.crc32));
-    json.string(crc);
+    json.string(crcText(e.crc32));
   } else {
     json.null();
   }
@@ -120,9 +124,17 @@ void writeEntry(JsonWriter& json, const ListedEntry& e) {
   json.key("date");
   if (e.hasDate) {
     // As stored: a two-digit year (Hu-BASIC) stays two digits.
-    char date[40];
-    std::snprintf(date, sizeof date, "%0*d-%02d-%02d %02d:%02d:%02d", e.year < 100 ? 2 : 4, e.year,
-                  e.month, e.day, e.hour, e.minute, e.second);
+    std::string date;
+    appendDecimal(e.year, &date, e.year < 100 ? 2 : 4, '0');
+    const auto field = [&date](char separator, int value) {
+      date += separator;
+      appendDecimal(value, &date, 2, '0');
+    };
+    field('-', e.month);
+    field('-', e.day);
+    field(' ', e.hour);
+    field(':', e.minute);
+    field(':', e.second);
     json.string(date);
   } else {
     json.null();
@@ -130,8 +142,12 @@ void writeEntry(JsonWriter& json, const ListedEntry& e) {
   json.endObject();
 }
 
-// Writes out what `json` holds so far.
-void flush(JsonWriter& json, Reporter& out) { out.sayBytes(json.take()); }
+// Writes out what `json` holds so far; its string keeps its room for the
+// next part.
+void flush(JsonWriter& json, Reporter& out) {
+  out.sayBytes(json.written());
+  json.clear();
+}
 
 // The disk's "files"; its entries are written out one by one, the text of
 // thousands of them never held at once.

@@ -1,49 +1,54 @@
 // The text listing (docs/d88cut.1.in, LISTING): one line for the image,
 // then per disk its line, its notes, its sectors, its label and the
 // catalogue of a disk of the set. Paths and names are shown as the
-// listing's encoding allows (printable.h).
+// listing's encoding allows (printable.h). The lines of the image and of
+// each disk are made in one string, its room kept from disk to disk, and
+// written out at once: a listing of thousands of disks costs little more
+// than reading them.
 #include "listing_text.h"
 
-#include <cstdarg>
 #include <string>
 
 #include "formatted.h"
 #include "list_files.h"
-#include "messages.h"
 #include "printable.h"
 #include "report.h"
 
 namespace {
 
-// Writes one line of the listing.
-void line(Reporter& out, const char* format, ...) {  // NOLINT(cert-dcl50-cpp): a printf format
-  std::va_list arguments;
-  va_start(arguments, format);
-  const std::string text = formatted(format, arguments);
-  va_end(arguments);
-  out.say(kListLine, text.c_str());
+void appendPlural(long long count, std::string* text) {
+  if (count != 1) *text += 's';
 }
 
-const char* plural(long long count) { return count == 1 ? "" : "s"; }
-
-void fileLine(Reporter& out, const ListedFile& file) {
-  const std::string marked =
-      file.marked == 0 ? std::string()
-                       : " marked " + std::to_string(file.marked) + " (" + file.markedReason + ")";
-  const auto crc = static_cast<unsigned long>(file.crc32);
+void appendFileLine(const ListedFile& file, std::string* text) {
+  *text += "    ";
+  appendLeftAligned(file.name, 6, text);
+  *text += ' ';
+  appendDecimal(file.length, text, 5);
   switch (file.status) {
     case CutBytes::Status::kComplete:
-      line(out, "    %-6s %5d complete %08lx%s", file.name.c_str(), file.length, crc,
-           marked.c_str());
+      *text += " complete ";
       break;
     case CutBytes::Status::kShort:
-      line(out, "    %-6s %5d short %d/%d %08lx%s", file.name.c_str(), file.length, file.fromDisk,
-           file.length, crc, marked.c_str());
+      *text += " short ";
+      appendDecimal(file.fromDisk, text);
+      *text += '/';
+      appendDecimal(file.length, text);
+      *text += ' ';
       break;
     case CutBytes::Status::kMissing:
-      line(out, "    %-6s %5d missing", file.name.c_str(), file.length);
-      break;
+      *text += " missing\n";
+      return;
   }
+  appendHex(file.crc32, 8, text);
+  if (file.marked != 0) {
+    *text += " marked ";
+    appendDecimal(file.marked, text);
+    *text += " (";
+    *text += file.markedReason;
+    *text += ')';
+  }
+  *text += '\n';
 }
 
 class TextListing final : public ListingOutput {
@@ -51,51 +56,89 @@ class TextListing final : public ListingOutput {
   explicit TextListing(Reporter& out) : out(out) {}
 
   void imageOpened(const ListedImage& image) override {
-    const std::string path = printablePath(image.path.c_str(), out.argumentsAreUtf8());
-    if (image.judged && !image.isD88) {
-      line(out, "%s: %lld bytes, not a D88 image (%s)", path.c_str(),
-           static_cast<long long>(image.size), image.notD88Reason.c_str());
-      return;
+    const bool notD88 = image.judged && !image.isD88;
+    if (!notD88 && !image.described) return;
+    appendPrintablePath(image.path.c_str(), out.argumentsAreUtf8(), &lines);
+    lines += ": ";
+    appendDecimal(image.size, &lines);
+    lines += " bytes, ";
+    if (notD88) {
+      lines += "not a D88 image (";
+      lines += image.notD88Reason;
+      lines += ')';
+    } else {
+      appendDecimal(image.diskCount, &lines);
+      lines += " disk";
+      appendPlural(image.diskCount, &lines);
+      if (image.moreDisks) lines += " (more disk headers follow; only the first 64 are read)";
     }
-    if (!image.described) return;
-    line(out, "%s: %lld bytes, %d disk%s%s", path.c_str(), static_cast<long long>(image.size),
-         image.diskCount, plural(image.diskCount),
-         image.moreDisks ? " (more disk headers follow; only the first 64 are read)" : "");
+    lines += '\n';
+    writeLines();
   }
 
   void diskListed(const ListedImage& /*image*/, const ListedDisk& disk) override {
-    line(out, "disk %d: offset %lld, size %d, name \"%s\", media %s, write-protect %s, %d track%s",
-         disk.number, static_cast<long long>(disk.offset), disk.sizeField,
-         printableName(disk.name.c_str(), out.argumentsAreUtf8()).c_str(),
-         mediaName(disk.media).c_str(), protectName(disk.writeProtect).c_str(), disk.tracks,
-         plural(disk.tracks));
+    lines += "disk ";
+    appendDecimal(disk.number, &lines);
+    lines += ": offset ";
+    appendDecimal(disk.offset, &lines);
+    lines += ", size ";
+    appendDecimal(disk.sizeField, &lines);
+    lines += ", name \"";
+    appendPrintableName(disk.name.c_str(), out.argumentsAreUtf8(), &lines);
+    lines += "\", media ";
+    lines += mediaName(disk.media);
+    lines += ", write-protect ";
+    lines += protectName(disk.writeProtect);
+    lines += ", ";
+    appendDecimal(disk.tracks, &lines);
+    lines += " track";
+    appendPlural(disk.tracks, &lines);
+    lines += '\n';
     for (const ListedNote& note : disk.notes) {
-      line(out, "  note: %s: %s", note.keyword.c_str(), note.text.c_str());
+      lines += "  note: ";
+      lines += note.keyword;
+      lines += ": ";
+      lines += note.text;
+      lines += '\n';
     }
-    if (!disk.read) return;
-    line(out, "  sectors: %s", disk.sectors.c_str());
-    const std::string label = printableLabel(disk.label);
-    if (disk.set == SetDisk::kNone) {
-      line(out, "  label: \"%s\" none", label.c_str());
-    } else if (disk.isDefault) {
-      line(out, "  label: \"%s\" %s (default)", label.c_str(), setDiskName(disk.set));
-    } else {
-      line(out, "  label: \"%s\" %s (--disk %d)", label.c_str(), setDiskName(disk.set),
-           disk.number);
+    if (disk.read) {
+      lines += "  sectors: ";
+      lines += disk.sectors;
+      lines += "\n  label: \"";
+      lines += printableLabel(disk.label);
+      lines += '"';
+      if (disk.set == SetDisk::kNone) {
+        lines += " none\n";
+      } else {
+        lines += ' ';
+        lines += setDiskName(disk.set);
+        if (disk.isDefault) {
+          lines += " (default)\n";
+        } else {
+          lines += " (--disk ";
+          appendDecimal(disk.number, &lines);
+          lines += ")\n";
+        }
+      }
+      for (const ListedFile& file : disk.catalogue) appendFileLine(file, &lines);
+      if (disk.filesRead) filesLines(disk.files, encoder, out.argumentsAreUtf8(), &lines);
     }
-    for (const ListedFile& file : disk.catalogue) fileLine(out, file);
-    if (!disk.filesRead) return;
-    std::vector<std::string> lines;
-    filesLines(disk.files, encoder, out.argumentsAreUtf8(), lines);
-    for (const std::string& text : lines) out.say(kListLine, text.c_str());
+    writeLines();
   }
 
   void imageDone(const ListedImage& /*image*/) override {}
   void finish() override {}
 
  private:
+  // Writes out the lines made so far; their string keeps its room.
+  void writeLines() {
+    out.sayLines(lines);
+    lines.clear();
+  }
+
   Reporter& out;
   ShiftJisEncoder encoder;  // the files' names for a Shift_JIS listing
+  std::string lines;        // the lines not yet written, each with its newline
 };
 
 }  // namespace

@@ -1,16 +1,15 @@
 #include "printable.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "formatted.h"
 #include "shift_jis.h"
 
 namespace {
 
 void appendEscape(unsigned char byte, std::string* text) {
-  char escape[5];
-  std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-  *text += escape;
+  *text += "\\x";
+  appendHex(byte, 2, text);
 }
 
 unsigned char byteAt(const char* text, std::size_t i) {
@@ -53,43 +52,70 @@ int shiftJisLength(const char* text) {
 
 }  // namespace
 
-std::string printablePath(const char* path, bool utf8, bool* escaped) {
-  std::string text;
+void appendPrintablePath(const char* path, bool utf8, std::string* text, bool* escaped) {
   bool any = false;
-  for (std::size_t i = 0; path[i] != '\0';) {
+  // Bytes that go out as they are, appended a run at a time.
+  std::size_t run = 0;
+  std::size_t i = 0;
+  for (; path[i] != '\0';) {
     const unsigned char byte = byteAt(path, i);
-    const int length = byte < 0x80 ? 1 : utf8 ? utf8Length(path + i) : shiftJisLength(path + i);
-    if (byte < 0x20 || byte == 0x7F || length == 0) {
-      appendEscape(byte, &text);
-      any = true;
+    if (byte >= 0x20 && byte < 0x7F) {
       ++i;
       continue;
     }
-    text.append(path + i, static_cast<std::size_t>(length));
+    const int length = byte < 0x80 ? 1 : utf8 ? utf8Length(path + i) : shiftJisLength(path + i);
+    if (byte < 0x20 || byte == 0x7F || length == 0) {
+      text->append(path + run, i - run);
+      appendEscape(byte, text);
+      any = true;
+      run = ++i;
+      continue;
+    }
     i += static_cast<std::size_t>(length);
   }
+  text->append(path + run, i - run);
   if (escaped != nullptr) *escaped = any;
+}
+
+std::string printablePath(const char* path, bool utf8, bool* escaped) {
+  std::string text;
+  appendPrintablePath(path, utf8, &text, escaped);
   return text;
+}
+
+void appendPrintableName(const char* name, bool utf8, std::string* text) {
+  const std::size_t size = std::strlen(name);
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char byte = byteAt(name, i);
+    if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+      // A run of printable ASCII but the quote and the backslash: as it is.
+      std::size_t end = i + 1;
+      while (end < size && byteAt(name, end) >= 0x20 && byteAt(name, end) < 0x7F &&
+             byteAt(name, end) != '"' && byteAt(name, end) != '\\') {
+        ++end;
+      }
+      text->append(name + i, end - i);
+      i = end;
+      continue;
+    }
+    char32_t character = 0;
+    const int length = shiftJisCharacter(name + i, size - i, &character);
+    if (byte == '"' || byte == '\\') {
+      *text += '\\';
+      *text += static_cast<char>(byte);
+    } else if (length == 0) {
+      appendEscape(byte, text);
+    } else if (utf8) {
+      appendUtf8(character, text);
+    } else {
+      text->append(name + i, static_cast<std::size_t>(length));
+    }
+    i += length == 0 ? 1 : static_cast<std::size_t>(length);
+  }
 }
 
 std::string printableName(const char* name, bool utf8) {
   std::string text;
-  const std::size_t size = std::strlen(name);
-  for (std::size_t i = 0; i < size;) {
-    const unsigned char byte = byteAt(name, i);
-    char32_t character = 0;
-    const int length = shiftJisCharacter(name + i, size - i, &character);
-    if (byte == '"' || byte == '\\') {
-      text += '\\';
-      text += static_cast<char>(byte);
-    } else if (length == 0) {
-      appendEscape(byte, &text);
-    } else if (utf8) {
-      appendUtf8(character, &text);
-    } else {
-      text.append(name + i, static_cast<std::size_t>(length));
-    }
-    i += length == 0 ? 1 : static_cast<std::size_t>(length);
-  }
+  appendPrintableName(name, utf8, &text);
   return text;
 }

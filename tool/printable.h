@@ -13,11 +13,15 @@
 // (user-defined characters excepted). Other bytes go out as they are.
 // *escaped, if given, tells whether any byte was escaped.
 std::string printablePath(const char* path, bool utf8, bool* escaped = nullptr);
+// The same, appended to *text.
+void appendPrintablePath(const char* path, bool utf8, std::string* text, bool* escaped = nullptr);
 
 // A disk name, read as Shift_JIS: each character that code page 932 gives
 // it is shown as text, converted for UTF-8 output, else as its own bytes;
 // every other byte, a control code included, is escaped, and so are the
 // quote and the backslash (\" and \\), as the name is shown in quotes.
 std::string printableName(const char* name, bool utf8);
+// The same, appended to *text.
+void appendPrintableName(const char* name, bool utf8, std::string* text);
 
 #endif  // D88CUT_TOOL_PRINTABLE_H

@@ -74,6 +74,23 @@ void Reporter::sayBytes(const std::string& bytes) {
   }
 }
 
+// A write a line, as a message of each line would make: a failed write
+// loses the rest of its line only, and the lines after it are tried as
+// they would be.
+void Reporter::sayLines(const std::string& lines) {
+  const char* at = lines.data();
+  const char* const end = at + lines.size();
+  while (at < end) {
+    const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    const char* next = newline != nullptr ? static_cast<const char*>(newline) + 1 : end;
+    errno = 0;
+    if (!writeArguments(console, stdout, at, static_cast<std::size_t>(next - at))) {
+      noteOutputError();
+    }
+    at = next;
+  }
+}
+
 int Reporter::failures() const { return failureCount + (errorStreamFailed ? 1 : 0); }
 
 bool Reporter::outputFailed() const { return outputErrno != 0; }

@@ -67,6 +67,12 @@ class Reporter {
   // (the JSON listing, UTF-8 always).
   void sayBytes(const std::string& bytes);
 
+  // Writes `lines` (ASCII, with paths and names in the form
+  // argumentsAreUtf8() gives them, each line ending in a newline) to
+  // standard output as a message "%s\n" of each line would write them,
+  // a failed write included: the text listing, made without printf.
+  void sayLines(const std::string& lines);
+
   // The failures so far; a failed write to standard error counts as one.
   int failures() const;
 

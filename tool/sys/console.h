@@ -18,6 +18,7 @@
 #define D88CUT_TOOL_CONSOLE_H
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 
 #include "text.h"
@@ -51,5 +52,10 @@ bool argumentsAreUtf8(const Console& console);
 // Writes `text`, a printf format, with `arguments` to stdout or stderr;
 // false when the stream reports a write error.
 bool writeText(const Console& console, std::FILE* stream, const Text& text, std::va_list arguments);
+
+// Writes `size` bytes of text made of ASCII and arguments (in the form
+// argumentsAreUtf8 says) to stdout or stderr, as writeText writes them
+// when a "%s" takes them; false when the stream reports a write error.
+bool writeArguments(const Console& console, std::FILE* stream, const char* bytes, std::size_t size);
 
 #endif  // D88CUT_TOOL_CONSOLE_H

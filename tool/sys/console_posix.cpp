@@ -112,3 +112,9 @@ bool writeText(const Console& console, std::FILE* stream, const Text& text,
                std::va_list arguments) {
   return std::vfprintf(stream, console.utf8 ? text.utf8 : text.shiftJis, arguments) >= 0;
 }
+
+// The arguments are in the streams' encoding already.
+bool writeArguments(const Console& /*console*/, std::FILE* stream, const char* bytes,
+                    std::size_t size) {
+  return std::fwrite(bytes, 1, size, stream) == size;
+}

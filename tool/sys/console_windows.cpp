@@ -38,10 +38,11 @@ Console localeConsole() {
 // The tool holds every text and path in UTF-8 here; the streams convert.
 bool argumentsAreUtf8(const Console& /*console*/) { return true; }
 
-bool writeText(const Console& console, std::FILE* stream, const Text& text,
-               std::va_list arguments) {
-  // The arguments are UTF-8, so the text is made in UTF-8 and converted.
-  const std::string utf8 = formatted(text.utf8, arguments);
+namespace {
+
+// Writes UTF-8 text as the stream takes it: UTF-16 to a console, else
+// Shift_JIS bytes or, when asked for, the UTF-8 itself.
+bool writeUtf8(const Console& console, std::FILE* stream, const std::string& utf8) {
   const bool toConsole = stream == stderr ? console.errIsConsole : console.outIsConsole;
   if (!toConsole && console.utf8) {
     return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
@@ -66,4 +67,18 @@ bool writeText(const Console& console, std::FILE* stream, const Text& text,
   WideCharToMultiByte(kShiftJisCodePage, WC_NO_BEST_FIT_CHARS, utf16.data(), size, bytes.data(),
                       length, nullptr, nullptr);
   return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+}
+
+}  // namespace
+
+bool writeText(const Console& console, std::FILE* stream, const Text& text,
+               std::va_list arguments) {
+  // The arguments are UTF-8, so the text is made in UTF-8 and converted.
+  return writeUtf8(console, stream, formatted(text.utf8, arguments));
+}
+
+// The arguments are UTF-8 here, as writeText makes its text.
+bool writeArguments(const Console& console, std::FILE* stream, const char* bytes,
+                    std::size_t size) {
+  return writeUtf8(console, stream, std::string(bytes, size));
 }
