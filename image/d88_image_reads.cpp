@@ -153,6 +153,28 @@ int D88Image::readTrackIds(int track, unsigned char* buffer, int length) {
   return written;
 }
 
+int D88Image::readTrackShape(int track, int maxRecords, int* sizeCode) {
+  *sizeCode = -1;
+  if (!usableTrack(track) || maxRecords <= 0) {
+    return 0;
+  }
+  // The walk of readTrackIds, each record's N held against the first one's.
+  int records = 0;
+  unsigned first = 0;
+  unsigned differ = 0;
+  walkTrack(in().source, trackStart(track), maxRecords < kMaxRecords ? maxRecords : kMaxRecords,
+            [&records, &first, &differ](std::int64_t, const unsigned char* header) {
+              const unsigned n = header[format::kSizeCodeOffset];
+              first = records++ == 0 ? n : first;
+              differ |= n ^ first;
+              return true;
+            });
+  if (records > 0 && differ == 0) {
+    *sizeCode = static_cast<int>(first);
+  }
+  return records;
+}
+
 int D88Image::readTrackRecords(int track, SectorRecord* records, int maxRecords) {
   if (!usableTrack(track) || maxRecords <= 0) {
     return 0;

@@ -50,21 +50,15 @@ constexpr int kListedRecords = 1024;
 // track and one sector size (128 << N) for all of a track's records. A
 // track of kListedRecords records or more counts among the others.
 std::string describeTracks(D88Image& image, int present) {
-  unsigned char ids[4 * kListedRecords];
   // (records, sector size) -> tracks, for the few shapes a disk has; the
   // last one found is looked at first, as the next track mostly has it.
   std::vector<std::pair<std::pair<int, int>, int>> shapes;
   std::size_t last = 0;
   for (int track = 0; track < D88Image::kTrackCount; ++track) {
     if (!image.hasTrack(track)) continue;
-    const int records = image.readTrackIds(track, ids, static_cast<int>(sizeof ids)) / 4;
-    int size = -1;
-    if (records > 0 && records < kListedRecords && ids[3] <= 7) {
-      size = 128 << ids[3];
-      for (int i = 1; i < records; ++i) {
-        if (ids[4 * i + 3] != ids[3]) size = -1;
-      }
-    }
+    int n = -1;
+    const int records = image.readTrackShape(track, kListedRecords, &n);
+    const int size = records > 0 && records < kListedRecords && n >= 0 && n <= 7 ? 128 << n : -1;
     const std::pair<int, int> shape{records, size};
     if (last >= shapes.size() || shapes[last].first != shape) {
       last = 0;

@@ -208,6 +208,12 @@ class D88Image {
   // written.
   int readTrackIds(int track, unsigned char* buffer, int length);
 
+  // The records of the track as readTrackIds walks them (at most
+  // maxRecords, and kMaxRecords), and in *sizeCode the size code N they all
+  // carry, -1 where they differ or there is none: a track's shape without
+  // its IDs. Returns how many there are.
+  int readTrackShape(int track, int maxRecords, int* sizeCode);
+
   // The records of the track, in order, as readTrackIds walks them: at most
   // maxRecords (and kMaxRecords), walked no further. Returns how many were
   // stored; the call below says more.
