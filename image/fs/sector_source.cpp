@@ -53,20 +53,27 @@ void SectorSource::index(int track) {
 }
 
 int SectorSource::presentTracks() {
-  for (; image != nullptr && scanned < D88Image::kTrackCount; ++scanned) {
-    if (image->hasTrack(scanned)) ++present;
+  int found = present;
+  for (int next = scanned; image != nullptr && next < D88Image::kTrackCount; ++next) {
+    if (image->hasTrack(next)) ++found;
   }
-  return present;
+  present = found;
+  scanned = D88Image::kTrackCount;
+  return found;
 }
 
 bool SectorSource::presentAtLeast(int count) {
-  // Stops once `count` are found or the entries left cannot make it.
-  for (; image != nullptr && present < count && scanned < D88Image::kTrackCount &&
-         present + (D88Image::kTrackCount - scanned) >= count;
-       ++scanned) {
-    if (image->hasTrack(scanned)) ++present;
+  // Counted in locals (the calls out cannot change them); stops once
+  // `count` are found or the entries left cannot make it up.
+  int found = present;
+  int next = scanned;
+  for (; image != nullptr && next < D88Image::kTrackCount && found < count; ++next) {
+    if (found + (D88Image::kTrackCount - next) < count) break;
+    if (image->hasTrack(next)) ++found;
   }
-  return present >= count;
+  present = found;
+  scanned = next;
+  return found >= count;
 }
 
 int SectorSource::recordCount(int track) {
