@@ -15,17 +15,23 @@ constexpr int kMaxPart = 13;  // Hu-BASIC's name field, the longest
 class Text {
  public:
   Text(char* buffer, std::size_t size) : buffer(buffer), size(size) { buffer[0] = '\0'; }
+  // The pieces are a few bytes: copied by hand, not by a call.
   void add(const char* bytes, std::size_t length) {
     if (used + length + 1 > size) return;
-    std::memcpy(buffer + used, bytes, length);
+    for (std::size_t i = 0; i < length; ++i) buffer[used + i] = bytes[i];
     used += length;
     buffer[used] = '\0';
   }
   void add(const char* text) { add(text, std::strlen(text)); }
+  // `prefix` (at most 2 bytes) and the byte as two hex digits.
   void addHex(const char* prefix, unsigned byte, bool upper) {
-    char piece[8];
-    std::snprintf(piece, sizeof piece, upper ? "%s%02X" : "%s%02x", prefix, byte);
-    add(piece);
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char piece[4];
+    std::size_t n = 0;
+    for (; prefix[n] != '\0' && n < 2; ++n) piece[n] = prefix[n];
+    piece[n++] = digits[(byte >> 4) & 0x0F];
+    piece[n++] = digits[byte & 0x0F];
+    add(piece, n);
   }
   std::size_t length() const { return used; }
   void cut(std::size_t at) {
@@ -64,7 +70,21 @@ void addUtf8(char32_t c, Text* text) {
 }
 
 bool reservedInHostName(char32_t c) {
-  return c < 0x20 || c == 0x7F || std::strchr("\\/:*?\"<>|%", static_cast<int>(c)) != nullptr;
+  switch (c) {
+    case '\\':
+    case '/':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+    case '%':
+      return true;
+    default:
+      return c < 0x20 || c == 0x7F;
+  }
 }
 
 // The part's bytes after the field rules: cut at a 0x0D (Hu-BASIC), then
