@@ -72,6 +72,8 @@ struct FileSystem::State {  // NOLINT(cppcoreguidelines-pro-type-member-init)
   unsigned char sector[fs::kMaxSectorSize];
   fs::UniqueNames unique;
   bool full = false;
+  long lsnOf = -1;  // the chain position whose cluster's first LSN is lsnOfFirst
+  long lsnOfFirst = 0;
 
   ~State() {
     for (Format* reader : readers) delete reader;
@@ -97,6 +99,7 @@ struct FileSystem::State {  // NOLINT(cppcoreguidelines-pro-type-member-init)
       std::memset(stamp, 0, clusterEnd * sizeof stamp[0]);
       mark = 1;
     }
+    lsnOf = -1;
     return fs::walk_chain(*active, first, clusters, stamp, mark);
   }
   static long usedSectors(const Chain& chain, int perCluster) {
@@ -104,10 +107,16 @@ struct FileSystem::State {  // NOLINT(cppcoreguidelines-pro-type-member-init)
     return chain.ended ? static_cast<long>(chain.count - 1) * perCluster + chain.lastUsedSectors
                        : static_cast<long>(chain.count) * perCluster;
   }
-  // The LSN of used sector k of the chain walked last.
-  long dataLsn(long k) const {
+  // The LSN of used sector k of the chain walked last (the first LSN of
+  // its cluster kept for the sectors after it).
+  long dataLsn(long k) {
     const int perCluster = active->sectorsPerCluster();
-    return active->clusterLsn(clusters[k / perCluster]) + k % perCluster;
+    const long at = k / perCluster;
+    if (at != lsnOf) {
+      lsnOf = at;
+      lsnOfFirst = active->clusterLsn(clusters[at]);
+    }
+    return lsnOfFirst + k % perCluster;
   }
 };
 

@@ -100,7 +100,9 @@ SectorStatus SectorSource::read(int track, int r, unsigned char* buffer, int siz
   const D88Image::Result got = image->readRecordData(track, position[track][r], buffer, size);
   // The read writes the bytes it delivers and no others: zeros after them.
   const int delivered = got.length < 0 ? 0 : got.length < size ? got.length : size;
-  std::memset(buffer + delivered, 0, static_cast<std::size_t>(size - delivered));
+  if (delivered < size) {
+    std::memset(buffer + delivered, 0, static_cast<std::size_t>(size - delivered));
+  }
   if (got.status == D88Image::Status::kIoError || image->ioError()) return SectorStatus::kReadError;
   if (got.length < size && image->budgetReached()) return SectorStatus::kBudget;
   if (got.status == D88Image::Status::kNotFound) return SectorStatus::kMissing;
