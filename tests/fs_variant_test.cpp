@@ -1,7 +1,10 @@
 // Every file system and variant: detected by name, with a fragmented file
-// and an empty one read back byte for byte by its length rule.
+// and an empty one read back byte for byte by its length rule; one object
+// opened on disk after disk lists each as a fresh one does.
 #include <functional>
+#include <sstream>
 
+#include "fs_samples.h"
 #include "fs_support.h"
 
 namespace {
@@ -182,6 +185,85 @@ TEST(Detection, Fat16IsRefused) {
   EXPECT_FALSE(listed.recognised);
   EXPECT_NE(std::string(listed->readerRefusal(0)).find("FAT16"), std::string::npos)
       << listed->readerRefusal(0);
+}
+
+// Everything an open of the selected disk of `image` tells, with the count
+// and a hash of each file's bytes.
+std::string listingOf(FileSystem& fs, d88image::D88Image& image) {
+  std::ostringstream out;
+  out << fs.open(image, shiftJisCharacter) << " [" << fs.refusal() << "] " << fs.name() << " "
+      << fs.variant() << " [" << fs.evidence() << "] [" << fs.label() << "] "
+      << fs.systemSectorFault() << "\n";
+  for (int r = 0; r < FileSystem::kReaderCount; ++r) out << fs.readerRefusal(r) << "\n";
+  for (int i = 0; i < fs.noteCount(); ++i) out << "note " << fs.note(i) << "\n";
+  for (int i = 0; i < fs.entryCount(); ++i) {
+    const d88image::FileEntry& e = fs.entry(i);
+    char path[1024] = "";
+    fs.hostPath(i, path, sizeof path);
+    out << path << " [" << e.name << "] " << e.type << " " << e.deleted << e.directory << " "
+        << e.attributes << " " << e.sizeField << " " << e.length << " " << e.firstCluster << " "
+        << e.clusterCount << " " << e.load << " " << e.exec << " " << e.end << " " << e.imageLength
+        << " " << e.year << "-" << e.month << "-" << e.day;
+    struct Digest {
+      std::uint64_t count = 0;
+      std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+    } digest;
+    const std::uint32_t faults = fs.readFile(
+        i,
+        [](void* context, const unsigned char* data, std::size_t length) {
+          auto* d = static_cast<Digest*>(context);
+          for (std::size_t k = 0; k < length; ++k) d->hash = (d->hash ^ data[k]) * 1099511628211u;
+          d->count += length;
+          return true;
+        },
+        &digest);
+    out << " faults " << Listed::faultNames(faults) << " bytes " << digest.count << " "
+        << digest.hash << "\n";
+  }
+  return out.str();
+}
+
+TEST(Reuse, OneObjectListsEachDiskAsAFreshOneDoes) {
+  std::vector<Bytes> disks;
+  for (const fsb::Sample& sample : fsb::samples()) disks.push_back(sample.image);
+  // FAT12 with every cluster of its data area in one file's chain, then a
+  // FAT12 disk whose FAT is one sector, shorter than its clusters need:
+  // the entries past it read as free, whatever a disk before left.
+  auto big = fsb::fat12Disk();
+  std::vector<int> chain;
+  for (int c = 2; c < 702; ++c) chain.push_back(c);
+  big.file("BIG", "BIN", chain, fsb::counting(700 * 1024));
+  disks.push_back(big.disk.build());
+  fsb::Fat12Params shortFat;
+  shortFat.sectorsPerFat = 1;
+  auto small = fsb::fat12Disk(shortFat);
+  small.file("LOW", "BIN", {5, 6}, fsb::counting(1500));
+  small.rootSlot(fsb::Fat12::entry("HIGH", "BIN", 0x20, 400, 3000));
+  disks.push_back(small.disk.build());
+  disks.push_back(fsb::blankDisk(80, 16, 1).build());
+  const int count = static_cast<int>(disks.size());
+
+  std::vector<std::string> fresh;
+  for (int k = 0; k < count; ++k) {
+    Listed listed(disks[static_cast<std::size_t>(k)]);
+    FileSystem own;
+    fresh.push_back(listingOf(own, listed.image));
+  }
+  EXPECT_NE(fresh[static_cast<std::size_t>(count - 2)].find("HIGH.BIN"), std::string::npos);
+  EXPECT_NE(fresh[static_cast<std::size_t>(count - 2)].find("chain-free"), std::string::npos);
+
+  // Every disk in one file, opened by one object forwards then backwards:
+  // each disk after a larger one and after a smaller one.
+  Listed all(d88::concat(disks));
+  FileSystem shared;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int step = 0; step < count; ++step) {
+      const int k = pass == 0 ? step : count - 1 - step;
+      ASSERT_TRUE(all.image.selectDisk(k));
+      EXPECT_EQ(listingOf(shared, all.image), fresh[static_cast<std::size_t>(k)])
+          << "disk " << k << ", pass " << pass;
+    }
+  }
 }
 
 }  // namespace

@@ -6,12 +6,14 @@ namespace fs {
 Chain walk_chain(const Format& format, std::uint32_t first, std::uint32_t* clusters,
                  std::uint32_t* stamp, std::uint32_t mark) {
   Chain chain{0, 0, false, format.sectorsPerCluster()};
-  if (!format.inDataArea(first) || first >= kClusterLimit) {
+  const std::uint32_t end =
+      format.clusterEnd() < kClusterLimit ? format.clusterEnd() : kClusterLimit;
+  if (!format.inDataArea(first) || first >= end) {
     chain.faults |= kFaultChainOutOfRange;
     return chain;
   }
   std::uint32_t c = first;
-  // Each pass takes a cluster not taken before: at most kClusterLimit passes.
+  // Each pass takes a cluster not taken before: at most `end` passes.
   for (;;) {
     const Link link = format.link(c);
     if (link.kind == LinkKind::kFree) {
@@ -41,7 +43,7 @@ Chain walk_chain(const Format& format, std::uint32_t first, std::uint32_t* clust
       chain.lastUsedSectors = link.usedSectors;
       return chain;
     }
-    if (!format.inDataArea(link.next) || link.next >= kClusterLimit) {
+    if (!format.inDataArea(link.next) || link.next >= end) {
       chain.faults |= kFaultChainOutOfRange;
       return chain;
     }

@@ -18,8 +18,9 @@ struct Chain {
 };
 
 // Walks from `first`: appends each cluster taken to clusters[0..]
-// (kClusterLimit of room). `stamp` (kClusterLimit entries) and `mark` tell
-// the clusters of this walk apart without clearing between walks.
+// (format.clusterEnd() of room). `stamp` (entries below format.clusterEnd(),
+// no others read) and `mark` tell the clusters of this walk apart without
+// clearing between walks.
 Chain walk_chain(const Format& format, std::uint32_t first, std::uint32_t* clusters,
                  std::uint32_t* stamp, std::uint32_t mark);
 

@@ -63,17 +63,17 @@ class FBasic final : public Format {
     bytesPerSector = kSectorSize;
     clusterSectors = kClusterSectors;
     if (!disk.hasShape(1, kSectorsPerTrack, kSectorSize)) {
-      formatText(reason, size, "track 1 is not 16 sectors of 256 bytes");
+      copyText(reason, size, "track 1 is not 16 sectors of 256 bytes");
       return false;
     }
     disk.setGeometry(kSectorsPerTrack, false);
     unsigned char id[kSectorSize];
     if (disk.readLsn(kIdLsn, id, kSectorSize) == SectorStatus::kMissing || id[0] != 'S') {
-      formatText(reason, size, "the ID sector (track 0 R3) does not start with \"S\"");
+      copyText(reason, size, "the ID sector (track 0 R3) does not start with \"S\"");
       return false;
     }
     if (disk.probeLsn(kFatLsn, kSectorSize) == SectorStatus::kMissing) {
-      formatText(reason, size, "no FAT sector (track 2 R1)");
+      copyText(reason, size, "no FAT sector (track 2 R1)");
       return false;
     }
     readSystemSectors(disk, kFatLsn, 1, fat, "FAT");
@@ -98,6 +98,7 @@ class FBasic final : public Format {
 
   Link link(std::uint32_t c) const override { return classify(fat[kFatEntriesOffset + c]); }
   bool inDataArea(std::uint32_t c) const override { return c < kClusters; }
+  std::uint32_t clusterEnd() const override { return kClusters; }
   long clusterLsn(std::uint32_t c) const override {
     return kDataLsn + static_cast<long>(c) * kClusterSectors;
   }
@@ -150,7 +151,7 @@ class FBasic final : public Format {
 
 }  // namespace
 
-Format* makeFBasic() { return new (std::nothrow) FBasic(); }
+Format* makeFBasic() { return new (std::nothrow) FBasic; }
 
 }  // namespace fs
 }  // namespace d88image

@@ -124,8 +124,9 @@ class Fat12 final : public Format {
     if (why != nullptr) {
       const Standard* standard = findStandard(disk, &oneSided);
       if (standard == nullptr) {
-        formatText(reason, size, "%s; no standard layout matches track 1 and the FAT's media byte",
-                   why);
+        const char* const parts[] = {
+            why, "; no standard layout matches track 1 and the FAT's media byte"};
+        joinText(reason, size, parts, 2);
         return false;
       }
       bpb = standard->bpb;
@@ -143,6 +144,10 @@ class Fat12 final : public Format {
     int sectors = (bytes + bytesPerSector - 1) / bytesPerSector;
     if (sectors > bpb.sectorsPerFat) sectors = bpb.sectorsPerFat;
     readSystemSectors(disk, bpb.reserved, sectors, fat, "FAT");
+    // A FAT shorter than its clusters need (sectors per FAT too small) or
+    // cut by the room for it: the entries past it read as free.
+    const int held = sectors * bytesPerSector < kFatBytes ? sectors * bytesPerSector : kFatBytes;
+    if (held < bytes) std::memset(fat + held, 0, static_cast<std::size_t>(bytes - held));
     for (int k = 1; k < bpb.fats; ++k) {
       unsigned char copy[kFatBytes];
       readSystemSectors(disk, bpb.reserved + static_cast<long>(k) * bpb.sectorsPerFat, sectors,
@@ -170,6 +175,7 @@ class Fat12 final : public Format {
     return {LinkKind::kNext, code, 0};
   }
   bool inDataArea(std::uint32_t c) const override { return c >= 2 && c <= highest; }
+  std::uint32_t clusterEnd() const override { return highest + 1; }
   long clusterLsn(std::uint32_t c) const override {
     return dataLsn + static_cast<long>(c - 2) * clusterSectors;
   }
@@ -306,7 +312,7 @@ class Fat12 final : public Format {
 
 }  // namespace
 
-Format* makeFat12() { return new (std::nothrow) Fat12(); }
+Format* makeFat12() { return new (std::nothrow) Fat12; }
 
 }  // namespace fs
 }  // namespace d88image

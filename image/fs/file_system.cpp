@@ -46,41 +46,60 @@ std::uint32_t sectorFault(SectorStatus status) {
 
 }  // namespace
 
-struct FileSystem::State {
+// Made once per object without value-initialisation: the big tables are
+// left uninitialised and each open writes what it reads -- the entries
+// [0, entries) as they are added, the per-cluster tables below the
+// active reader's clusterEnd() -- so a run never touches the room a
+// disk does not use.
+struct FileSystem::State {  // NOLINT(cppcoreguidelines-pro-type-member-init)
   D88Image* image = nullptr;
   CharacterDecoder decoder = nullptr;
   fs::SectorSource disk;
   Format* readers[kReaderCount] = {};
   Format* active = nullptr;
+  std::uint32_t clusterEnd = 0;  // the active reader's, at most kClusterLimit
   char refusals[kReaderCount][kRefusalSize] = {};
   char label[FileEntry::kNameTextSize] = {};
-  char noteText[kMaxNotes][kNoteSize] = {};
-  FileEntry table[kMaxEntries] = {};
-  LengthRule rule[kMaxEntries] = {};
-  Header header[kMaxEntries] = {};
-  std::uint32_t clusters[fs::kClusterLimit] = {};
-  std::uint32_t stamp[fs::kClusterLimit] = {};
+  char noteText[kMaxNotes][kNoteSize];        // [0, notes) written
+  FileEntry table[kMaxEntries];               // [0, entries) written
+  LengthRule rule[kMaxEntries];               // as table
+  Header header[kMaxEntries];                 // as table
+  std::uint32_t clusters[fs::kClusterLimit];  // the chain walked last
+  std::uint32_t stamp[fs::kClusterLimit];     // [0, clusterEnd) cleared per open
   std::uint32_t mark = 0;
-  bool entered[fs::kClusterLimit] = {};
-  std::uint16_t uses[fs::kClusterLimit] = {};
-  unsigned char sector[fs::kMaxSectorSize] = {};
+  bool entered[fs::kClusterLimit];        // as stamp
+  std::uint16_t uses[fs::kClusterLimit];  // as stamp
+  unsigned char sector[fs::kMaxSectorSize];
   fs::UniqueNames unique;
   bool full = false;
+  long lsnOf = -1;  // the chain position whose cluster's first LSN is lsnOfFirst
+  long lsnOfFirst = 0;
 
   ~State() {
     for (Format* reader : readers) delete reader;
   }
-  State() = default;
+  State() = default;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   State(const State&) = delete;
   State& operator=(const State&) = delete;
   State(State&&) = delete;
   State& operator=(State&&) = delete;
 
+  // The per-cluster tables of a newly detected disk, cleared as far as its
+  // clusters go.
+  void clearClusters() {
+    clusterEnd =
+        active->clusterEnd() < fs::kClusterLimit ? active->clusterEnd() : fs::kClusterLimit;
+    std::memset(stamp, 0, clusterEnd * sizeof stamp[0]);
+    std::memset(entered, 0, clusterEnd * sizeof entered[0]);
+    std::memset(uses, 0, clusterEnd * sizeof uses[0]);
+    mark = 0;
+  }
   Chain walk(std::uint32_t first) {
     if (++mark == 0) {  // the stamps wrapped: start them afresh
-      std::memset(stamp, 0, sizeof stamp);
+      std::memset(stamp, 0, clusterEnd * sizeof stamp[0]);
       mark = 1;
     }
+    lsnOf = -1;
     return fs::walk_chain(*active, first, clusters, stamp, mark);
   }
   static long usedSectors(const Chain& chain, int perCluster) {
@@ -88,10 +107,16 @@ struct FileSystem::State {
     return chain.ended ? static_cast<long>(chain.count - 1) * perCluster + chain.lastUsedSectors
                        : static_cast<long>(chain.count) * perCluster;
   }
-  // The LSN of used sector k of the chain walked last.
-  long dataLsn(long k) const {
+  // The LSN of used sector k of the chain walked last (the first LSN of
+  // its cluster kept for the sectors after it).
+  long dataLsn(long k) {
     const int perCluster = active->sectorsPerCluster();
-    return active->clusterLsn(clusters[k / perCluster]) + k % perCluster;
+    const long at = k / perCluster;
+    if (at != lsnOf) {
+      lsnOf = at;
+      lsnOfFirst = active->clusterLsn(clusters[at]);
+    }
+    return lsnOfFirst + k % perCluster;
   }
 };
 
@@ -168,15 +193,16 @@ class Lister {
       if (std::strcmp(st.noteText[i], text) == 0) return;
     }
     if (notes < FileSystem::kMaxNotes) {
-      fs::formatText(st.noteText[notes++], FileSystem::kNoteSize, "%s", text);
+      fs::copyText(st.noteText[notes++], FileSystem::kNoteSize, text);
     }
   }
 
   void systemSector(SectorStatus status, const char* what) {
     if (status == SectorStatus::kOk) return;
     systemFault = true;
+    const char* const parts[] = {faultName(sectorFault(status)), " in ", what};
     char text[FileSystem::kNoteSize];
-    fs::formatText(text, sizeof text, "%s in %s", faultName(sectorFault(status)), what);
+    fs::joinText(text, sizeof text, parts, 3);
     addNote(text);
   }
 
@@ -196,7 +222,7 @@ class Lister {
         whole.firstByteStandsFor = -1;
         FileEntry named{};
         fs::nameEntry(bytes, whole, st.decoder, &named);
-        std::snprintf(st.label, sizeof st.label, "%s", named.name);
+        fs::copyText(st.label, sizeof st.label, named.name);
       }
       return true;
     }
@@ -265,7 +291,7 @@ class Lister {
     const std::uint32_t first = dir.firstCluster;
     const bool belowData = !st.active->inDataArea(first) && first < 2;
     if (belowData || st.active->systemCluster(first) ||
-        (first < fs::kClusterLimit && st.entered[first])) {
+        (first < st.clusterEnd && st.entered[first])) {
       dir.faults |= kFaultDirLoop;
       return;
     }
@@ -429,7 +455,7 @@ bool FileSystem::open(D88Image& image, CharacterDecoder decoder) {
   systemFault = false;
   refusalText[0] = '\0';
   if (state == nullptr) {
-    state = new (std::nothrow) State();
+    state = new (std::nothrow) State;  // default-initialised: see State
     if (state != nullptr) {
       state->readers[0] = fs::makeFat12();
       state->readers[1] = fs::makeFBasic();
@@ -443,7 +469,7 @@ bool FileSystem::open(D88Image& image, CharacterDecoder decoder) {
       }
     }
     if (state == nullptr) {
-      fs::formatText(refusalText, sizeof refusalText, "out of memory");
+      fs::copyText(refusalText, sizeof refusalText, "out of memory");
       return false;
     }
   }
@@ -453,11 +479,9 @@ bool FileSystem::open(D88Image& image, CharacterDecoder decoder) {
   st.active = nullptr;
   st.label[0] = '\0';
   st.full = false;
-  std::memset(st.entered, 0, sizeof st.entered);
-  std::memset(st.uses, 0, sizeof st.uses);
   for (auto& refusal : st.refusals) refusal[0] = '\0';
   if (image.currentDisk() < 0 || decoder == nullptr) {
-    fs::formatText(refusalText, sizeof refusalText, "no disk selected");
+    fs::copyText(refusalText, sizeof refusalText, "no disk selected");
     return false;
   }
   st.disk.reset(&image);
@@ -468,12 +492,19 @@ bool FileSystem::open(D88Image& image, CharacterDecoder decoder) {
     }
   }
   if (st.active == nullptr) {
-    fs::formatText(refusalText, sizeof refusalText,
-                   "no file system recognised: fat12: %s | fbasic: %s | n88: %s | hubasic: %s",
-                   st.refusals[0], st.refusals[1], st.refusals[2], st.refusals[3]);
+    const char* const parts[] = {"no file system recognised: fat12: ",
+                                 st.refusals[0],
+                                 " | fbasic: ",
+                                 st.refusals[1],
+                                 " | n88: ",
+                                 st.refusals[2],
+                                 " | hubasic: ",
+                                 st.refusals[3]};
+    fs::joinText(refusalText, sizeof refusalText, parts, 8);
     return false;
   }
   opened = true;
+  st.clearClusters();
   Lister lister(st, entries, notes, systemFault);
   for (int i = 0; i < st.active->noteCount(); ++i) lister.addNote(st.active->note(i));
   if (st.active->systemFault()) systemFault = true;
@@ -494,10 +525,12 @@ bool joinPath(const FileEntry* table, int entries, int index, bool host, char* b
   buffer[0] = '\0';
   for (int k = n - 1; k >= 0; --k) {
     const char* part = host ? table[chain[k]].hostName : table[chain[k]].name;
-    const int written =
-        std::snprintf(buffer + used, size - used, "%s%s", k == n - 1 ? "" : "/", part);
-    if (written < 0 || static_cast<std::size_t>(written) >= size - used) return false;
-    used += static_cast<std::size_t>(written);
+    const char* const pieces[] = {k == n - 1 ? "" : "/", part};
+    const std::size_t length = std::strlen(pieces[0]) + std::strlen(part);
+    // What does not fit is cut, and the path refused.
+    fs::joinText(buffer + used, size - used, pieces, 2);
+    if (length >= size - used) return false;
+    used += length;
   }
   return true;
 }

@@ -17,25 +17,41 @@ void formatText(char* buffer, std::size_t size, const char* format, ...) {
   if (written < 0) buffer[0] = '\0';
 }
 
+void joinText(char* buffer, std::size_t size, const char* const* texts, int count) {
+  if (size == 0) return;
+  std::size_t used = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::size_t length = std::strlen(texts[i]);
+    const std::size_t room = size - 1 - used;
+    const std::size_t taken = length < room ? length : room;
+    std::memcpy(buffer + used, texts[i], taken);
+    used += taken;
+  }
+  buffer[used] = '\0';
+}
+
+void copyText(char* buffer, std::size_t size, const char* text) {
+  joinText(buffer, size, &text, 1);
+}
+
 void Format::clearResult() {
   variantText[0] = '\0';
   evidenceText[0] = '\0';
   notes = 0;
   systemSectorFault = false;
   copiesNoted = false;
-  std::memset(fat, 0, sizeof fat);
 }
 
 void Format::setVariant(const char* variant, const char* evidence) {
-  formatText(variantText, sizeof variantText, "%s", variant);
-  formatText(evidenceText, sizeof evidenceText, "%s", evidence);
+  copyText(variantText, sizeof variantText, variant);
+  copyText(evidenceText, sizeof evidenceText, evidence);
 }
 
 void Format::addNote(const char* text) {
   for (int i = 0; i < notes; ++i) {
     if (std::strcmp(noteText[i], text) == 0) return;
   }
-  if (notes < kFormatNotes) formatText(noteText[notes++], FileSystem::kNoteSize, "%s", text);
+  if (notes < kFormatNotes) copyText(noteText[notes++], FileSystem::kNoteSize, text);
 }
 
 void Format::readSystemSectors(SectorSource& disk, long lsn, int count, unsigned char* into,
@@ -44,15 +60,15 @@ void Format::readSystemSectors(SectorSource& disk, long lsn, int count, unsigned
     if ((i + 1) * bytesPerSector > kFatBytes) break;
     const SectorStatus got = disk.readLsn(
         lsn + i, into + static_cast<std::ptrdiff_t>(i) * bytesPerSector, bytesPerSector);
-    char text[FileSystem::kNoteSize];
     if (got == SectorStatus::kOk) continue;
     systemSectorFault = true;
-    formatText(text, sizeof text, "%s in the %s",
-               got == SectorStatus::kShort     ? "short-sector"
-               : got == SectorStatus::kMissing ? "missing-sector"
-               : got == SectorStatus::kBudget  ? "budget"
-                                               : "read-error",
-               what);
+    const char* const parts[] = {got == SectorStatus::kShort     ? "short-sector"
+                                 : got == SectorStatus::kMissing ? "missing-sector"
+                                 : got == SectorStatus::kBudget  ? "budget"
+                                                                 : "read-error",
+                                 " in the ", what};
+    char text[FileSystem::kNoteSize];
+    joinText(text, sizeof text, parts, 3);
     addNote(text);
   }
 }

@@ -52,9 +52,10 @@ struct Slot {
   bool loadmHeader;    // F-BASIC machine: a LOADM image
 };
 
-class Format {
+// fat and noteText are left uninitialised: see them.
+class Format {  // NOLINT(cppcoreguidelines-pro-type-member-init)
  public:
-  Format() = default;
+  Format() = default;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   virtual ~Format() = default;
   Format(const Format&) = delete;
   Format& operator=(const Format&) = delete;
@@ -72,6 +73,9 @@ class Format {
   virtual Link link(std::uint32_t c) const = 0;
   // Whether c is a cluster number of the data area.
   virtual bool inDataArea(std::uint32_t c) const = 0;
+  // One past the largest cluster number of the data area (at most
+  // kClusterLimit): the room the listing's per-cluster tables need.
+  virtual std::uint32_t clusterEnd() const = 0;
   // The first logical sector of cluster c; every cluster has
   // sectorsPerCluster() consecutive logical sectors.
   virtual long clusterLsn(std::uint32_t c) const = 0;
@@ -100,6 +104,8 @@ class Format {
 
  protected:
   static constexpr int kFormatNotes = 4;
+  // Forgets the last detection's variant, evidence and notes (the FAT is
+  // left as it was: each reader writes every byte of it link() reads).
   void clearResult();
   void setVariant(const char* variant, const char* evidence);
   void addNote(const char* text);
@@ -110,23 +116,26 @@ class Format {
   // Compares FAT copies over `bytes` bytes; notes a difference.
   void compareCopies(const unsigned char* first, const unsigned char* other, int bytes);
 
-  // The geometry and FAT copy 1 each reader fills in and reads.
+  // The geometry and FAT copy 1 each reader fills in and reads; fat is
+  // written by a successful detect before any read of it, so it is left
+  // uninitialised until then.
   // NOLINTBEGIN(cppcoreguidelines-non-private-member-variables-in-classes)
   int bytesPerSector = 256;
   int clusterSectors = 1;
-  unsigned char fat[kFatBytes] = {};
+  unsigned char fat[kFatBytes];
   // NOLINTEND(cppcoreguidelines-non-private-member-variables-in-classes)
 
  private:
   char variantText[32] = {};
   char evidenceText[160] = {};
-  char noteText[kFormatNotes][FileSystem::kNoteSize] = {};
+  char noteText[kFormatNotes][FileSystem::kNoteSize];  // [0, notes) written
   int notes = 0;
   bool systemSectorFault = false;
   bool copiesNoted = false;
 };
 
-// The readers, one per file system, each in a file of its own.
+// The readers, one per file system, each in a file of its own; made
+// without value-initialisation (their FAT is not cleared up front).
 Format* makeFat12();
 Format* makeFBasic();
 Format* makeN88Basic();
@@ -134,6 +143,11 @@ Format* makeHuBasic();
 
 // Writes printf-style text into a fixed buffer (always NUL-terminated).
 void formatText(char* buffer, std::size_t size, const char* format, ...);
+// Copies text into a fixed buffer, cut to fit (always NUL-terminated):
+// formatText(buffer, size, "%s", text) without the printf machinery.
+void copyText(char* buffer, std::size_t size, const char* text);
+// The same with `count` texts one after the other.
+void joinText(char* buffer, std::size_t size, const char* const* texts, int count);
 
 }  // namespace fs
 }  // namespace d88image

@@ -15,17 +15,23 @@ constexpr int kMaxPart = 13;  // Hu-BASIC's name field, the longest
 class Text {
  public:
   Text(char* buffer, std::size_t size) : buffer(buffer), size(size) { buffer[0] = '\0'; }
+  // The pieces are a few bytes: copied by hand, not by a call.
   void add(const char* bytes, std::size_t length) {
     if (used + length + 1 > size) return;
-    std::memcpy(buffer + used, bytes, length);
+    for (std::size_t i = 0; i < length; ++i) buffer[used + i] = bytes[i];
     used += length;
     buffer[used] = '\0';
   }
   void add(const char* text) { add(text, std::strlen(text)); }
+  // `prefix` (at most 2 bytes) and the byte as two hex digits.
   void addHex(const char* prefix, unsigned byte, bool upper) {
-    char piece[8];
-    std::snprintf(piece, sizeof piece, upper ? "%s%02X" : "%s%02x", prefix, byte);
-    add(piece);
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char piece[4];
+    std::size_t n = 0;
+    for (; prefix[n] != '\0' && n < 2; ++n) piece[n] = prefix[n];
+    piece[n++] = digits[(byte >> 4) & 0x0F];
+    piece[n++] = digits[byte & 0x0F];
+    add(piece, n);
   }
   std::size_t length() const { return used; }
   void cut(std::size_t at) {
@@ -42,8 +48,8 @@ class Text {
   std::size_t used = 0;
 };
 
-void addUtf8(char32_t c, Text* text) {
-  char bytes[4];
+// Writes the UTF-8 of c (below 0x10000) into bytes; returns its length.
+std::size_t putUtf8(char32_t c, char* bytes) {
   std::size_t n = 0;
   if (c < 0x80) {
     bytes[n++] = static_cast<char>(c);
@@ -55,11 +61,30 @@ void addUtf8(char32_t c, Text* text) {
     bytes[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
   }
-  text->add(bytes, n);
+  return n;
+}
+
+void addUtf8(char32_t c, Text* text) {
+  char bytes[4];
+  text->add(bytes, putUtf8(c, bytes));
 }
 
 bool reservedInHostName(char32_t c) {
-  return c < 0x20 || c == 0x7F || std::strchr("\\/:*?\"<>|%", static_cast<int>(c)) != nullptr;
+  switch (c) {
+    case '\\':
+    case '/':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+    case '%':
+      return true;
+    default:
+      return c < 0x20 || c == 0x7F;
+  }
 }
 
 // The part's bytes after the field rules: cut at a 0x0D (Hu-BASIC), then
@@ -169,11 +194,7 @@ void foldName(const char* name, char* out, std::size_t size) {
   while (*name != '\0' && at + 4 < size) {
     int took = 0;
     const char32_t c = fold(nextCodePoint(name, &took));
-    char bytes[FileEntry::kHostNameSize];
-    Text piece(bytes, sizeof bytes);
-    addUtf8(c, &piece);
-    std::memcpy(out + at, bytes, piece.length());
-    at += piece.length();
+    at += putUtf8(c, out + at);
     name += took;
   }
   out[at] = '\0';
@@ -239,16 +260,25 @@ void nameEntry(const unsigned char* slotBytes, const Slot& slot, CharacterDecode
   }
 }
 
-void UniqueNames::clear() {
+void UniqueNames::clear(int names) {
   for (int i = 0; i < used; ++i) slots[usedSlots[i]] = 0;
   used = 0;
+  // At most two keys a name (its own and one with a "~N"), so four slots
+  // a name keep the table at most half full.
+  int size = kFewestSlots;
+  while (size < kSlots && size < 4 * names) size *= 2;
+  if (size > cleared) {
+    std::memset(slots + cleared, 0, static_cast<std::size_t>(size - cleared) * sizeof slots[0]);
+    cleared = size;
+  }
+  mask = static_cast<std::uint32_t>(size - 1);
 }
 
 UniqueNames::Key* UniqueNames::find(const char* name, bool add) {
   char folded[FileEntry::kHostNameSize];
   foldName(name, folded, sizeof folded);
   // Linear probing; the table is at most half full.
-  for (std::uint32_t slot = hashOf(folded) & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
+  for (std::uint32_t slot = hashOf(folded) & mask;; slot = (slot + 1) & mask) {
     if (slots[slot] == 0) {
       if (!add || used >= kKeys) return nullptr;
       Key& key = keys[used];
@@ -265,7 +295,7 @@ UniqueNames::Key* UniqueNames::find(const char* name, bool add) {
 }
 
 void UniqueNames::run(FileEntry* entries, int first, int end, bool deleted) {
-  clear();
+  clear(end - first);
   for (int i = first; i < end; ++i) {
     if (entries[i].deleted == deleted) find(entries[i].hostName, true);
   }

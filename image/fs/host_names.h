@@ -17,14 +17,17 @@ namespace fs {
 void nameEntry(const unsigned char* slotBytes, const Slot& slot, CharacterDecoder decoder,
                FileEntry* entry);
 
-// The folded host names of one directory, for makeUnique: a hash table of
-// a fixed size (every name of a full entry table and one new name for
-// each), so that a directory of thousands of equal names costs no more
-// than a few lookups per name.
-class UniqueNames {
+// The folded host names of one directory, for makeUnique: a hash table in
+// room of a fixed size (every name of a full entry table and one new name
+// for each), so that a directory of thousands of equal names costs no more
+// than a few lookups per name. A directory uses as many slots as it needs
+// (four per name), and slots are cleared the first time one is used: the
+// room is not cleared up front.
+class UniqueNames {  // NOLINT(cppcoreguidelines-pro-type-member-init)
  public:
   static constexpr int kKeys = 2 * FileSystem::kMaxEntries;
   static constexpr int kSlots = 4 * FileSystem::kMaxEntries;  // a power of 2
+  static constexpr int kFewestSlots = 64;                     // a power of 2
 
   // Gives the 2nd, 3rd ... holder of a host name (compared case-folded)
   // among entries[first..end) a "~2", "~3" ... before the last "." (at the
@@ -38,15 +41,18 @@ class UniqueNames {
     bool held;  // by an entry already named
     int next;   // the number to try next for a name that clashes
   };
-  void clear();
+  // Empties the table and sizes it for `names` names (two keys each).
+  void clear(int names);
   // The key of `name` (case-folded), added when absent; null when full.
   Key* find(const char* name, bool add);
   void run(FileEntry* entries, int first, int end, bool deleted);
 
-  Key keys[kKeys] = {};
-  int slots[kSlots] = {};  // key index + 1; 0: empty
+  Key keys[kKeys];       // [0, used) written
+  int slots[kSlots];     // key index + 1; 0: empty; [0, cleared) written
+  int usedSlots[kKeys];  // as keys: the slot of each key
   int used = 0;
-  int usedSlots[kKeys] = {};
+  int cleared = 0;                        // slots [0, cleared) hold a key index or 0
+  std::uint32_t mask = kFewestSlots - 1;  // the slots in use, less one
 };
 
 }  // namespace fs

@@ -81,15 +81,15 @@ class HuBasic final : public Format {
     if (disk.hasShape(1, 26, kSectorSize)) {
       layout = &kLayout2hd;
     } else if (disk.hasShape(1, 16, kSectorSize)) {
-      layout = disk.presentTracks() >= 150 ? &kLayout2dd : &kLayout2d;
+      layout = disk.presentAtLeast(150) ? &kLayout2dd : &kLayout2d;
     } else {
-      formatText(reason, size, "track 1 is not 16 or 26 sectors of 256 bytes");
+      copyText(reason, size, "track 1 is not 16 or 26 sectors of 256 bytes");
       return false;
     }
     disk.setGeometry(layout->sectorsPerTrack, false);
     unsigned char first[kSectorSize];
     if (disk.readLsn(layout->fatLsn, first, kSectorSize) != SectorStatus::kOk || first[0] != 0x01) {
-      formatText(reason, size, "FAT byte 0 is not 0x01");
+      copyText(reason, size, "FAT byte 0 is not 0x01");
       return false;
     }
     for (int s = 0; s < kDirectorySectors; ++s) {
@@ -100,7 +100,7 @@ class HuBasic final : public Format {
       for (int at = 0; at < kSectorSize; at += kSlotSize) {
         const unsigned type = sector[at + kTypeOffset];
         if (type != 0x00 && type != 0xFF && (type & kUndefinedBit) != 0) {
-          formatText(reason, size, "a directory entry has type bit 0x08");
+          copyText(reason, size, "a directory entry has type bit 0x08");
           return false;
         }
       }
@@ -135,6 +135,10 @@ class HuBasic final : public Format {
     const auto clusters = static_cast<std::uint32_t>(layout->clusters);
     if (!layout->splitFat) return c < clusters;
     return c < 128 || (c >= 256 && c - 128 < clusters);
+  }
+  std::uint32_t clusterEnd() const override {
+    const auto clusters = static_cast<std::uint32_t>(layout->clusters);
+    return layout->splitFat ? clusters + 128 : clusters;
   }
   long clusterLsn(std::uint32_t c) const override {
     const std::uint32_t physical = layout->splitFat && c >= 256 ? c - 128 : c;
@@ -205,7 +209,7 @@ class HuBasic final : public Format {
 
 }  // namespace
 
-Format* makeHuBasic() { return new (std::nothrow) HuBasic(); }
+Format* makeHuBasic() { return new (std::nothrow) HuBasic; }
 
 }  // namespace fs
 }  // namespace d88image

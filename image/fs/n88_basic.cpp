@@ -65,7 +65,7 @@ class N88Basic final : public Format {
   bool detect(SectorSource& disk, char* reason, std::size_t size) override {
     clearResult();
     bytesPerSector = kSectorSize;
-    const bool twoDdGeometry = disk.presentTracks() >= 150 && disk.hasShape(80, 16, kSectorSize);
+    const bool twoDdGeometry = disk.presentAtLeast(150) && disk.hasShape(80, 16, kSectorSize);
     for (const Layout& layout : kLayouts) {
       if (layout.systemTrack == 37 && twoDdGeometry) continue;  // a 2DD disk is not read as 2D
       if (!disk.hasShape(layout.systemTrack, layout.sectorsPerTrack, kSectorSize)) continue;
@@ -91,8 +91,8 @@ class N88Basic final : public Format {
       setVariant(layout.variant, evidence);
       return true;
     }
-    formatText(reason, size,
-               "no system track of 256-byte sectors whose FAT marks the reserved clusters");
+    copyText(reason, size,
+             "no system track of 256-byte sectors whose FAT marks the reserved clusters");
     return false;
   }
 
@@ -107,6 +107,7 @@ class N88Basic final : public Format {
     return {LinkKind::kBadCode, 0, 0};
   }
   bool inDataArea(std::uint32_t c) const override { return c < static_cast<unsigned>(clusters); }
+  std::uint32_t clusterEnd() const override { return static_cast<std::uint32_t>(clusters); }
   long clusterLsn(std::uint32_t c) const override { return static_cast<long>(c) * clusterSectors; }
   long rootFirstLsn() const override { return systemLsn(*layout, 1); }
   int rootSectors() const override { return layout->directorySectors; }
@@ -161,7 +162,7 @@ class N88Basic final : public Format {
 
 }  // namespace
 
-Format* makeN88Basic() { return new (std::nothrow) N88Basic(); }
+Format* makeN88Basic() { return new (std::nothrow) N88Basic; }
 
 }  // namespace fs
 }  // namespace d88image

@@ -13,6 +13,8 @@ void SectorSource::reset(D88Image* image) {
   this->image = image;
   spt = 1;
   oneSided = false;
+  scanned = 0;
+  present = 0;
   std::memset(indexed, 0, sizeof indexed);
   std::memset(cut, 0, sizeof cut);
   std::memset(records, 0, sizeof records);
@@ -20,9 +22,11 @@ void SectorSource::reset(D88Image* image) {
 
 void SectorSource::index(int track) {
   indexed[track] = true;
-  for (int r = 0; r < kRecordIds; ++r) position[track][r] = -1;
+  std::memset(position[track], 0xFF, sizeof position[track]);  // every R: -1, none
   D88Image::SectorRecord chunk[kChunk];
   int first = 0;
+  int kinds = 0;
+  int top = 0;
   // The walk is the reader's own: it ends after the track's count, after
   // 65,535 records and at the disk's end, so this loop ends too.
   for (;;) {
@@ -34,20 +38,42 @@ void SectorSource::index(int track) {
         position[track][r] = first + i;
         dataSize[track][r] = chunk[i].dataSize;
         sizeCode[track][r] = static_cast<std::uint8_t>(chunk[i].n);
+        if (r > 0) {
+          ++kinds;
+          if (r > top) top = r;
+        }
       }
     }
     first += got.length;
     if (got.status != D88Image::Status::kFound || got.length < kChunk) break;
   }
   records[track] = first;
+  distinct[track] = static_cast<std::uint8_t>(kinds);
+  highest[track] = static_cast<std::uint8_t>(top);
 }
 
-int SectorSource::presentTracks() const {
-  int n = 0;
-  for (int t = 0; image != nullptr && t < D88Image::kTrackCount; ++t) {
-    if (image->hasTrack(t)) ++n;
+int SectorSource::presentTracks() {
+  int found = present;
+  for (int next = scanned; image != nullptr && next < D88Image::kTrackCount; ++next) {
+    if (image->hasTrack(next)) ++found;
   }
-  return n;
+  present = found;
+  scanned = D88Image::kTrackCount;
+  return found;
+}
+
+bool SectorSource::presentAtLeast(int count) {
+  // Counted in locals (the calls out cannot change them); stops once
+  // `count` are found or the entries left cannot make it up.
+  int found = present;
+  int next = scanned;
+  for (; image != nullptr && next < D88Image::kTrackCount && found < count; ++next) {
+    if (found + (D88Image::kTrackCount - next) < count) break;
+    if (image->hasTrack(next)) ++found;
+  }
+  present = found;
+  scanned = next;
+  return found >= count;
 }
 
 int SectorSource::recordCount(int track) {
@@ -66,10 +92,17 @@ SectorStatus SectorSource::probe(int track, int r, int size) {
 }
 
 SectorStatus SectorSource::read(int track, int r, unsigned char* buffer, int size) {
-  std::memset(buffer, 0, static_cast<std::size_t>(size));
   const SectorStatus known = probe(track, r, size);
-  if (known == SectorStatus::kMissing) return known;
+  if (known == SectorStatus::kMissing) {
+    std::memset(buffer, 0, static_cast<std::size_t>(size));
+    return known;
+  }
   const D88Image::Result got = image->readRecordData(track, position[track][r], buffer, size);
+  // The read writes the bytes it delivers and no others: zeros after them.
+  const int delivered = got.length < 0 ? 0 : got.length < size ? got.length : size;
+  if (delivered < size) {
+    std::memset(buffer + delivered, 0, static_cast<std::size_t>(size - delivered));
+  }
   if (got.status == D88Image::Status::kIoError || image->ioError()) return SectorStatus::kReadError;
   if (got.length < size && image->budgetReached()) return SectorStatus::kBudget;
   if (got.status == D88Image::Status::kNotFound) return SectorStatus::kMissing;
@@ -78,12 +111,14 @@ SectorStatus SectorSource::read(int track, int r, unsigned char* buffer, int siz
 
 bool SectorSource::hasShape(int track, int count, int size) {
   if (recordCount(track) == 0) return false;
-  for (int r = 1; r < kRecordIds; ++r) {
-    const bool present = position[track][r] >= 0;
-    const bool sized = present && (dataSize[track][r] == size ||
-                                   (sizeCode[track][r] < 8 && (128 << sizeCode[track][r]) == size));
-    if (r <= count && !sized) return false;
-    if (r > count && present) return false;
+  // The R of 1..255 held are exactly 1..want when there are want of them
+  // and none above want.
+  const int want = count < 0 ? 0 : count < kRecordIds - 1 ? count : kRecordIds - 1;
+  if (distinct[track] != want || highest[track] > want) return false;
+  for (int r = 1; r <= want; ++r) {
+    const bool sized = dataSize[track][r] == size ||
+                       (sizeCode[track][r] < 8 && (128 << sizeCode[track][r]) == size);
+    if (!sized) return false;
   }
   return true;
 }

@@ -22,7 +22,8 @@ enum class SectorStatus {
   kReadError  // the image file could not be read: zeros from there
 };
 
-class SectorSource {
+// The per-R tables are left uninitialised: see them.
+class SectorSource {  // NOLINT(cppcoreguidelines-pro-type-member-init)
  public:
   static constexpr int kRecordIds = 256;
   void reset(D88Image* image);
@@ -35,8 +36,11 @@ class SectorSource {
   // `size` bytes by its data size or by its size code N (a sector cut short
   // is still a sector of the track); duplicates of an R aside.
   bool hasShape(int track, int count, int size);
-  // How many of the disk's track-table entries are usable tracks.
-  int presentTracks() const;
+  // How many of the disk's track-table entries are usable tracks (counted
+  // once per reset).
+  int presentTracks();
+  // presentTracks() >= count, counting no further than it takes to tell.
+  bool presentAtLeast(int count);
   // The number of records in the track (0 for an absent one).
   int recordCount(int track);
 
@@ -61,14 +65,23 @@ class SectorSource {
   D88Image* image = nullptr;
   int spt = 1;
   bool oneSided = false;
+  // The track-table entries [0, scanned) looked at, `present` of them usable.
+  int scanned = 0;
+  int present = 0;
   bool indexed[D88Image::kTrackCount] = {};
   bool cut[D88Image::kTrackCount] = {};
   int records[D88Image::kTrackCount] = {};
-  // Per track and R: the position of the first record with that R (-1:
-  // none) and its data size.
-  std::int32_t position[D88Image::kTrackCount][kRecordIds] = {};
-  std::int32_t dataSize[D88Image::kTrackCount][kRecordIds] = {};
-  std::uint8_t sizeCode[D88Image::kTrackCount][kRecordIds] = {};
+  // Per indexed track: how many different R of 1..255 it holds, and the
+  // largest (0: none).
+  std::uint8_t distinct[D88Image::kTrackCount] = {};
+  std::uint8_t highest[D88Image::kTrackCount] = {};
+  // Per indexed track and R: the position of the first record with that R
+  // (-1: none), its data size and size code (set only where the position
+  // is). A track's rows are written when it is indexed, so they are left
+  // uninitialised until then: no table is cleared that a disk never uses.
+  std::int32_t position[D88Image::kTrackCount][kRecordIds];
+  std::int32_t dataSize[D88Image::kTrackCount][kRecordIds];
+  std::uint8_t sizeCode[D88Image::kTrackCount][kRecordIds];
 };
 
 }  // namespace fs

@@ -7,7 +7,8 @@
 // public calls only: every read is charged to the image's cost budget, no
 // read leaves the disk, every chain, directory walk and recursion is
 // bounded, and nothing is allocated whose size the disk decides (the
-// entries live in a table of kMaxEntries made once, without throwing).
+// entries live in a table of kMaxEntries made once, without throwing, and
+// not cleared up front: an open writes only the part its disk uses).
 #ifndef D88IMAGE_FILE_SYSTEM_H
 #define D88IMAGE_FILE_SYSTEM_H
 
