@@ -119,11 +119,18 @@ bool D88Image::open(const char* path) {
   // back into disks already found, so that disk is the last. Positions stay
   // within 0..INT_MAX: a size that would carry the next disk's start outside
   // that range ends the scan after the disk that holds it.
+  // A file to be read whole is read from its start as far as the cache
+  // holds in the first of them (all of a file of one disk); the headers it
+  // holds come from there.
   std::int64_t next = 0;
   bool more = true;
   unsigned char bytes[kDiskHeaderSize];
   while (count < kMaxDisks) {
-    if (source.readDirect(next, bytes, kDiskHeaderSize) != kDiskHeaderSize) {
+    const int got =
+        in().wholeDisks && next == 0
+            ? source.readHeader(0, bytes, kDiskHeaderSize, ByteSource::kLargestCache)
+            : source.readCachedOrDirect(next, bytes, kDiskHeaderSize);
+    if (got != kDiskHeaderSize) {
       more = false;
       break;
     }

@@ -215,6 +215,15 @@ int ByteSource::readDirect(std::int64_t offset, unsigned char* out, int length) 
   return got;
 }
 
+int ByteSource::readCachedOrDirect(std::int64_t offset, unsigned char* out, int length) {
+  if (length > 0 && offset >= cacheStart && offset - cacheStart <= cacheLength - length &&
+      offset <= limit - length && !unreadable) {
+    std::memcpy(out, buffer() + (offset - cacheStart), static_cast<std::size_t>(length));
+    return length;
+  }
+  return readDirect(offset, out, length);
+}
+
 int ByteSource::readHeader(std::int64_t offset, unsigned char* out, int length, int ahead) {
   if (length <= 0 || !isOpen() || offset < 0 || offset >= limit) {
     return 0;
@@ -226,8 +235,9 @@ int ByteSource::readHeader(std::int64_t offset, unsigned char* out, int length, 
   if (limit - offset < length) {
     length = static_cast<int>(limit - offset);
   }
-  // The cache holds only bytes read after the scan (the last disk's reads
-  // may have run on into this header); the kept reads are not looked at.
+  // The cache holds bytes read after the scan (the last disk's reads may
+  // have run on into this header), or those of the scan's first read of a
+  // file read whole; the kept reads are not looked at.
   return readCached(offset, out, length, ahead);
 }
 

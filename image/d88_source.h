@@ -97,9 +97,12 @@ class ByteSource {
   // Reads up to `length` bytes at `offset` straight from the file, within the
   // limit but outside the cache and the budget: for the disk headers, a few.
   int readDirect(std::int64_t offset, unsigned char* out, int length);
+  // As readDirect, from the cache where it holds all the bytes.
+  int readCachedOrDirect(std::int64_t offset, unsigned char* out, int length);
   // As readDirect, for the header of the disk about to be read, read again
   // since the scan (which shows a file changed since): from the cache where
-  // it holds them (it holds only bytes read after the scan), else in one
+  // it holds them (bytes read after the scan, or in the scan's first read
+  // of a file read whole: one read, with no time between), else in one
   // read of `ahead` bytes (kFirstFill at least, as many as the cache holds
   // at most) that the cache then holds, so that the disk's first track,
   // right after its header, is read on from it (all of the disk, for a

@@ -302,14 +302,15 @@ TEST(Language, EveryMessageHasItsEnglishForm) {
     Workspace s;
     d88::RunOptions options;
     options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // no leak check under ptrace
-    // Every read of a header after the scan's one gives nothing.
+    // Every read of a header after the scan's one gives nothing (the cut's:
+    // a listing reads a file this small in one read).
     const d88::RunResult changed = d88::runProgram(
         s.work, "strace",
         {"-o", "/dev/null", "-P", s.image, "-e", "trace=pread64", "-e",
-         "inject=pread64:retval=0:when=2+", d88::toolPath(), "--language=en", "--list", s.image},
+         "inject=pread64:retval=0:when=2+", d88::toolPath(), "--language=en", s.image},
         options);
-    EXPECT_EQ(changed.status, 1);
-    EXPECT_EQ(changed.err, d88::english::imageChangedText(s.image, 1));
+    EXPECT_EQ(changed.status, 0);
+    EXPECT_EQ(changed.err.rfind(d88::english::imageChangedText(s.image, 1), 0), 0U) << changed.err;
     // The permission bits of a file already there cannot be given to the
     // new one (bits the umask would take away, so that they must be set).
     d88::writeFile(s.work / "MA000", Bytes{'o', 'l', 'd'});

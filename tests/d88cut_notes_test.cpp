@@ -370,36 +370,49 @@ TEST(MarkedSectors, AreNamedPerFileAndCutAsTheImageHoldsThem) {
 
 #ifndef _WIN32
 // A header the scan read that can no longer be read in full (the file
-// changed in between; here every read of a header after the scan's one
-// gives nothing: the scan of a file of one disk reads its header alone, the
-// file's end being known from the open): --list says so with status 1, the path escaped as in its
-// other lines, the cut says so and counts no disk as examined.
+// changed in between; here every read after the scan's gives nothing): the
+// cut says so and counts no disk as examined; --list says so with status 1,
+// the path escaped as in its other lines. The cut's scan reads the header of
+// its file of one disk alone; a listing reads up to 2 MiB of a file in its
+// first read, so its file holds a second disk past that, read again when
+// it is selected.
 TEST(ChangedImage, AHeaderThatCannotBeReadAgainIsTold) {
   if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
   d88::ScratchDir dir;
   const std::string image = dir.put("b\x1b[2J.d88", d88::demoDiskB().build());
-  std::string shown = image;
-  shown.replace(shown.find('\x1b'), 1, "\\x1b");
-  const auto underStrace = [&](std::vector<std::string> args) {
-    std::vector<std::string> all = {
-        "-o",           "/dev/null",     "-P", image,
-        "-e",           "trace=pread64", "-e", "inject=pread64:retval=0:when=2+",
-        d88::toolPath()};
+  const std::string large = dir.put(
+      "l\x1b[2J.d88", d88::concat({d88::paddedDisk(d88::formattedDisk(40), 3u << 20),
+                                    d88::demoDiskB().build()}));
+  const auto shownOf = [](std::string path) {
+    path.replace(path.find('\x1b'), 1, "\\x1b");
+    return path;
+  };
+  // The run with every read of `path` from the `from`-th on giving nothing.
+  const auto underStrace = [&](const std::string& path, int from, std::vector<std::string> args) {
+    std::vector<std::string> all = {"-o", "/dev/null", "-P", path, "-e", "trace=pread64", "-e",
+                                    "inject=pread64:retval=0:when=" + std::to_string(from) + "+",
+                                    d88::toolPath()};
     all.insert(all.end(), args.begin(), args.end());
     d88::RunOptions options;
     options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // no leak check under ptrace
     return d88::runProgram(dir.path(), "strace", all, options);
   };
-  const d88::RunResult list = underStrace({"--list", image});
-  EXPECT_EQ(list.status, 1);
-  EXPECT_EQ(list.out, shown + ": " + std::to_string(fs::file_size(image)) + " bytes, 1 disk\n");
-  EXPECT_EQ(list.err, d88::imageChangedText(shown, 1));
-  const d88::RunResult cut = underStrace({image});
+  const d88::RunResult cut = underStrace(image, 2, {image});
   EXPECT_EQ(cut.status, 0);
   EXPECT_EQ(cut.out, "");
   // The cut's standard error escapes the path as well, and gives no hint:
   // the escaped form would not paste.
-  EXPECT_EQ(cut.err, d88::imageChangedText(shown, 1) + d88::notFoundLineText(shown, 0));
+  EXPECT_EQ(cut.err, d88::imageChangedText(shownOf(image), 1) +
+                         d88::notFoundLineText(shownOf(image), 0));
+  // The listing's reads: its first 2 MiB, the second header, then that
+  // disk again.
+  const d88::RunResult list = underStrace(large, 3, {"--list", large});
+  EXPECT_EQ(list.status, 1);
+  const std::string first = shownOf(large) + ": " + std::to_string(fs::file_size(large)) +
+                            " bytes, 2 disks\ndisk 1: ";
+  EXPECT_EQ(list.out.rfind(first, 0), 0U) << list.out;
+  EXPECT_EQ(list.out.find("disk 2:"), std::string::npos) << list.out;
+  EXPECT_EQ(list.err, d88::imageChangedText(shownOf(large), 2));
 }
 #endif
 

@@ -1,6 +1,7 @@
-// How --list reads an image: each disk in one read after the scan's look at
-// its header, the file systems' sectors and the catalogue from what that
-// read holds, and no read that asks past the end of the file.
+// How --list reads an image: the first read takes as much of the file as
+// the reader's cache holds (up to 2 MiB: a file of one disk whole), each disk
+// past it is read whole once, the file systems' sectors and the catalogue
+// come from what those reads hold, and no read asks past the end of the file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -41,15 +42,10 @@ std::vector<Read> readsIn(const std::filesystem::path& log) {
   return reads;
 }
 
-TEST(ListReads, EachDiskIsReadOnceAndNothingPastTheEnd) {
-  if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
-  // DISK B (its catalogue is read for the CRCs), a disk of a file system
-  // (its directory and files are read) and a disk of neither.
-  const d88::Bytes b = d88::demoDiskB().build();
-  const d88::Bytes files = fsb::samples().front().image;
-  const d88::Bytes other = d88::formattedDisk(40).build();
+// The reads --list makes of `disks` stored back to back.
+std::vector<Read> listReads(const std::vector<d88::Bytes>& disks) {
   d88::ScratchDir dir;
-  const std::string image = dir.put("three.d88", d88::concat({b, files, other}));
+  const std::string image = dir.put("image.d88", d88::concat(disks));
   const std::filesystem::path log = dir.path() / "reads.log";
   d88::RunOptions options;
   options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // no leak check under ptrace
@@ -58,25 +54,56 @@ TEST(ListReads, EachDiskIsReadOnceAndNothingPastTheEnd) {
                       {"-o", log.string(), "-P", image, "-e", "trace=pread64", "-s", "0",
                        d88::toolPath(), "--list", image},
                       options);
-  ASSERT_EQ(run.status, 0) << run.err;
-  const std::vector<std::int64_t> starts = {0, static_cast<std::int64_t>(b.size()),
-                                            static_cast<std::int64_t>(b.size() + files.size())};
-  const std::int64_t end = static_cast<std::int64_t>(b.size() + files.size() + other.size());
-  const std::vector<Read> reads = readsIn(log);
-  // The scan's three headers, then each disk whole, in file order.
+  EXPECT_EQ(run.status, 0) << run.err;
   std::ifstream text(log);
   const std::string logged((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(reads.size(), 6U) << "strace wrote:\n" << logged;
-  for (std::size_t i = 0; i < 3; ++i) {
-    SCOPED_TRACE("disk " + std::to_string(i + 1));
-    EXPECT_EQ(reads[i].offset, starts[i]);
-    EXPECT_EQ(reads[i].asked, 688);
-    const Read& whole = reads[3 + i];
-    const std::int64_t diskEnd = i + 1 < starts.size() ? starts[i + 1] : end;
-    EXPECT_EQ(whole.offset, starts[i]);
-    EXPECT_EQ(whole.asked, diskEnd - starts[i]);
-    EXPECT_EQ(whole.got, whole.asked);
+  SCOPED_TRACE("strace wrote:\n" + logged);
+  return readsIn(log);
+}
+
+std::string shown(const std::vector<Read>& reads) {
+  std::string text;
+  for (const Read& r : reads) {
+    text += std::to_string(r.asked) + " at " + std::to_string(r.offset) + " -> " +
+            std::to_string(r.got) + "\n";
   }
+  return text;
+}
+
+// DISK B (its catalogue is read for the CRCs), a disk of a file system (its
+// directory and files are read) and a disk of neither: a file that the
+// first read holds whole is read in that one read.
+TEST(ListReads, AFileOfUpTo2MiBIsReadInOneRead) {
+  if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
+  const std::vector<d88::Bytes> disks = {d88::demoDiskB().build(), fsb::samples().front().image,
+                                         d88::formattedDisk(40).build()};
+  const long size = static_cast<long>(d88::concat(disks).size());
+  const std::vector<Read> reads = listReads(disks);
+  ASSERT_EQ(reads.size(), 1U) << shown(reads);
+  EXPECT_EQ(reads[0].offset, 0);
+  EXPECT_EQ(reads[0].asked, size);
+  EXPECT_EQ(reads[0].got, size);
+}
+
+// Past the first 2 MiB, each header the scan reads alone, and each disk
+// there is read whole once, when it is selected; no read asks past the end
+// of the file.
+TEST(ListReads, PastTheFirstReadEachDiskIsReadOnce) {
+  if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
+  const std::int64_t mib = 1 << 20;
+  const d88::Bytes large = d88::paddedDisk(d88::formattedDisk(40), 3 * mib);
+  const d88::Bytes b = d88::demoDiskB().build();
+  const d88::Bytes files = fsb::samples().front().image;
+  const std::int64_t second = 3 * mib;
+  const std::int64_t third = second + static_cast<std::int64_t>(b.size());
+  const std::vector<Read> expected = {
+      {0, 2 * mib, 2 * mib},  // the first disk's tracks, all within it
+      {second, 688, 688},     // the scan's headers
+      {third, 688, 688},
+      {second, static_cast<long>(b.size()), static_cast<long>(b.size())},  // DISK B
+      {third, static_cast<long>(files.size()), static_cast<long>(files.size())}};
+  const std::vector<Read> reads = listReads({large, b, files});
+  EXPECT_EQ(shown(reads), shown(expected));
 }
 #endif
 
