@@ -330,7 +330,11 @@ int ByteSource::read(std::int64_t offset, unsigned char* out, int length) {
   if (limit - offset < length) {
     length = static_cast<int>(limit - offset);
   }
-  cost += length;
+  // The heap cache spares the fills that read these bytes again (a crafted
+  // file whose chain loops over the disk reads the same bytes over and
+  // over): each byte costs what its fill would have, once more, so that the
+  // budget bounds the work as it does without the heap.
+  cost += onHeap ? 2 * std::int64_t{length} : length;
   int done = 0;
   while (done < length) {
     const std::int64_t at = offset + done;

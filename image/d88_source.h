@@ -41,7 +41,8 @@ class ByteSource {
   static constexpr std::int64_t kNoLimit = INT64_MAX;
   // Costs: each byte a read asks for 1, each byte a cache fill reads 1, each
   // fill that does not go straight on from the last kSeekCost, each record
-  // header a walk looks at kRecordCost.
+  // header a walk looks at kRecordCost; with the heap cache, each byte a
+  // read asks for 2 (the fill the object's own cache would have made).
   static constexpr std::int64_t kSeekCost = 16384;
   static constexpr std::int64_t kRecordCost = 32;
   // The scan's reads kept for readBytes: one disk header each, as many as
