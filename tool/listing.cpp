@@ -204,13 +204,14 @@ bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& 
   // Standard error shows the path as the listing does: no file name of a
   // collection drives the terminal.
   const std::string shownPath = printablePath(path, out.argumentsAreUtf8());
-  const std::string utf8Path = printablePath(path, true);
+  // The path in UTF-8, for the error the listing keeps: made only for one.
+  const auto utf8Path = [path] { return printablePath(path, true); };
   if (!image.open(path)) {
     const int reason = errno;
     out.tell(kOpenErrorMessage);
     out.tell(kOpenReasonMessage, shownPath.c_str(), std::strerror(reason));
     keepError(listed, out.textOf(kOpenErrorMessage) + " " +
-                          out.textOf(kOpenReasonMessage, utf8Path.c_str(), std::strerror(reason)));
+                          out.textOf(kOpenReasonMessage, utf8Path().c_str(), std::strerror(reason)));
     output.imageOpened(listed);
     output.imageDone(listed);
     return false;
@@ -242,7 +243,7 @@ bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& 
       if (image.ioError()) break;
       // The header the scan read is no longer there in full.
       out.tell(kImageChangedMessage, shownPath.c_str(), i + 1);
-      keepError(listed, out.textOf(kImageChangedMessage, utf8Path.c_str(), i + 1));
+      keepError(listed, out.textOf(kImageChangedMessage, utf8Path().c_str(), i + 1));
       changed = true;
       break;
     }
@@ -297,7 +298,7 @@ bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& 
   bool failed = changed;
   if (image.ioError()) {
     out.tell(kImageReadErrorMessage, shownPath.c_str(), image.ioErrorReason());
-    keepError(listed, out.textOf(kImageReadErrorMessage, utf8Path.c_str(), image.ioErrorReason()));
+    keepError(listed, out.textOf(kImageReadErrorMessage, utf8Path().c_str(), image.ioErrorReason()));
     image.clearIoError();
     failed = true;
   }
