@@ -158,19 +158,21 @@ int D88Image::readTrackShape(int track, int maxRecords, int* sizeCode) {
   if (!usableTrack(track) || maxRecords <= 0) {
     return 0;
   }
-  // The walk of readTrackIds, each record's N held against the first one's.
+  // The walk of readTrackIds. The bits any N has and those every N has are
+  // the same where all N are one.
   int records = 0;
-  unsigned first = 0;
-  unsigned differ = 0;
+  unsigned any = 0;
+  unsigned every = 0xFF;
   walkTrack(in().source, trackStart(track), maxRecords < kMaxRecords ? maxRecords : kMaxRecords,
-            [&records, &first, &differ](std::int64_t, const unsigned char* header) {
+            [&records, &any, &every](std::int64_t, const unsigned char* header) {
               const unsigned n = header[format::kSizeCodeOffset];
-              first = records++ == 0 ? n : first;
-              differ |= n ^ first;
+              any |= n;
+              every &= n;
+              ++records;
               return true;
             });
-  if (records > 0 && differ == 0) {
-    *sizeCode = static_cast<int>(first);
+  if (records > 0 && any == every) {
+    *sizeCode = static_cast<int>(any);
   }
   return records;
 }
