@@ -126,10 +126,9 @@ bool D88Image::open(const char* path) {
   bool more = true;
   unsigned char bytes[kDiskHeaderSize];
   while (count < kMaxDisks) {
-    const int got =
-        in().wholeDisks && next == 0
-            ? source.readHeader(0, bytes, kDiskHeaderSize, ByteSource::kLargestCache)
-            : source.readCachedOrDirect(next, bytes, kDiskHeaderSize);
+    const int got = in().wholeDisks && next == 0
+                        ? source.readHeader(0, bytes, kDiskHeaderSize, ByteSource::kLargestCache)
+                        : source.readCachedOrDirect(next, bytes, kDiskHeaderSize);
     if (got != kDiskHeaderSize) {
       more = false;
       break;

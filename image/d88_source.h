@@ -166,7 +166,7 @@ class ByteSource {
   // from the cache where it holds them all, else read from the file (with
   // `ahead` bytes in all, as readHeader).
   int readCached(std::int64_t offset, unsigned char* out, int length, int ahead);
-  int readFile(std::int64_t offset, unsigned char* out, int length, int* error);
+  int readFile(std::int64_t offset, unsigned char* out, int count, int* error);
   void takeOver(ByteSource& other);
   // Where the cached bytes are: the heap cache while it is in use, else the
   // object's own.
@@ -179,9 +179,9 @@ class ByteSource {
   FileHandle file;
   ReadFunction reader;  // in place of the file when set
   void* readerContext;
-  bool unreadable;  // a FIFO, socket or character device: never read
+  bool unreadable;          // a FIFO, socket or character device: never read
   std::int64_t openLength;  // the length the open told (-1: not told); no read goes past it
-  bool identified;      // whether the open told which file it is
+  bool identified;          // whether the open told which file it is
   FileIdentity identityOfFile;
   // The file's bytes [cacheStart, cacheStart + cacheLength) are in cache; the
   // fill that read them stopped on pendingError (0: none) where they end.

@@ -221,7 +221,8 @@ TEST(Source, ReadBytesReadsWhatIsHeldOnceAndItsErrorsStay) {
   EXPECT_STREQ(source.ioErrorReason(), std::strerror(EIO));
   source.clearIoError();
   source.close();
-  EXPECT_EQ(source.readBytes(100000, buffer.data(), 16, ByteSource::kFirstFill), 0);  // nothing kept past close
+  EXPECT_EQ(source.readBytes(100000, buffer.data(), 16, ByteSource::kFirstFill),
+            0);  // nothing kept past close
 }
 
 // A moved source reads on from the same file, its cache with it: the

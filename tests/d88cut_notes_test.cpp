@@ -381,17 +381,20 @@ TEST(ChangedImage, AHeaderThatCannotBeReadAgainIsTold) {
   d88::ScratchDir dir;
   const std::string image = dir.put("b\x1b[2J.d88", d88::demoDiskB().build());
   const std::string large = dir.put(
-      "l\x1b[2J.d88", d88::concat({d88::paddedDisk(d88::formattedDisk(40), 3u << 20),
-                                    d88::demoDiskB().build()}));
+      "l\x1b[2J.d88",
+      d88::concat({d88::paddedDisk(d88::formattedDisk(40), 3u << 20), d88::demoDiskB().build()}));
   const auto shownOf = [](std::string path) {
     path.replace(path.find('\x1b'), 1, "\\x1b");
     return path;
   };
   // The run with every read of `path` from the `from`-th on giving nothing.
   const auto underStrace = [&](const std::string& path, int from, std::vector<std::string> args) {
-    std::vector<std::string> all = {"-o", "/dev/null", "-P", path, "-e", "trace=pread64", "-e",
-                                    "inject=pread64:retval=0:when=" + std::to_string(from) + "+",
-                                    d88::toolPath()};
+    std::vector<std::string> all = {
+        "-o",           "/dev/null",
+        "-P",           path,
+        "-e",           "trace=pread64",
+        "-e",           "inject=pread64:retval=0:when=" + std::to_string(from) + "+",
+        d88::toolPath()};
     all.insert(all.end(), args.begin(), args.end());
     d88::RunOptions options;
     options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // no leak check under ptrace
@@ -402,14 +405,14 @@ TEST(ChangedImage, AHeaderThatCannotBeReadAgainIsTold) {
   EXPECT_EQ(cut.out, "");
   // The cut's standard error escapes the path as well, and gives no hint:
   // the escaped form would not paste.
-  EXPECT_EQ(cut.err, d88::imageChangedText(shownOf(image), 1) +
-                         d88::notFoundLineText(shownOf(image), 0));
+  EXPECT_EQ(cut.err,
+            d88::imageChangedText(shownOf(image), 1) + d88::notFoundLineText(shownOf(image), 0));
   // The listing's reads: its first 2 MiB, the second header, then that
   // disk again.
   const d88::RunResult list = underStrace(large, 3, {"--list", large});
   EXPECT_EQ(list.status, 1);
-  const std::string first = shownOf(large) + ": " + std::to_string(fs::file_size(large)) +
-                            " bytes, 2 disks\ndisk 1: ";
+  const std::string first =
+      shownOf(large) + ": " + std::to_string(fs::file_size(large)) + " bytes, 2 disks\ndisk 1: ";
   EXPECT_EQ(list.out.rfind(first, 0), 0U) << list.out;
   EXPECT_EQ(list.out.find("disk 2:"), std::string::npos) << list.out;
   EXPECT_EQ(list.err, d88::imageChangedText(shownOf(large), 2));

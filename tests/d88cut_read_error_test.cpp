@@ -178,10 +178,10 @@ TEST(ImageReadError, AFileWhoseFactsCannotBeToldIsNotOpened) {
   if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
   d88::ScratchDir dir;
   const std::string image = dir.put("b.d88", d88::demoDiskB().build());
-  const d88::RunResult run = d88::runProgram(
-      dir.path(), "strace",
-      {"-o", "/dev/null", "-P", image, "-e", "trace=fstat,newfstatat", "-e",
-       "inject=fstat,newfstatat:error=EIO", d88::toolPath(), "--list", image});
+  const d88::RunResult run =
+      d88::runProgram(dir.path(), "strace",
+                      {"-o", "/dev/null", "-P", image, "-e", "trace=fstat,newfstatat", "-e",
+                       "inject=fstat,newfstatat:error=EIO", d88::toolPath(), "--list", image});
   EXPECT_EQ(run.status, 1);
   // (A sanitizer build adds its own words after it: its leak check cannot
   // run under strace.)

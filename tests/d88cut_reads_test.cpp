@@ -56,7 +56,8 @@ std::vector<Read> listReads(const std::vector<d88::Bytes>& disks) {
                       options);
   EXPECT_EQ(run.status, 0) << run.err;
   std::ifstream text(log);
-  const std::string logged((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+  const std::string logged((std::istreambuf_iterator<char>(text)),
+                           std::istreambuf_iterator<char>());
   SCOPED_TRACE("strace wrote:\n" + logged);
   return readsIn(log);
 }

@@ -210,8 +210,9 @@ bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& 
     const int reason = errno;
     out.tell(kOpenErrorMessage);
     out.tell(kOpenReasonMessage, shownPath.c_str(), std::strerror(reason));
-    keepError(listed, out.textOf(kOpenErrorMessage) + " " +
-                          out.textOf(kOpenReasonMessage, utf8Path().c_str(), std::strerror(reason)));
+    keepError(listed,
+              out.textOf(kOpenErrorMessage) + " " +
+                  out.textOf(kOpenReasonMessage, utf8Path().c_str(), std::strerror(reason)));
     output.imageOpened(listed);
     output.imageDone(listed);
     return false;
@@ -298,7 +299,8 @@ bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& 
   bool failed = changed;
   if (image.ioError()) {
     out.tell(kImageReadErrorMessage, shownPath.c_str(), image.ioErrorReason());
-    keepError(listed, out.textOf(kImageReadErrorMessage, utf8Path().c_str(), image.ioErrorReason()));
+    keepError(listed,
+              out.textOf(kImageReadErrorMessage, utf8Path().c_str(), image.ioErrorReason()));
     image.clearIoError();
     failed = true;
   }
