@@ -86,6 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   D88Image image;
   CHECK(image.open(path.c_str()));
   const int disks = image.diskCount();
+  // The same file read as a listing reads it, each disk whole: every
+  // answer the same.
+  D88Image whole;
+  whole.readWholeDisks(true);
+  CHECK(whole.open(path.c_str()));
+  CHECK(whole.diskCount() == disks && whole.fileSize() == image.fileSize());
   CHECK(disks >= 0 && disks <= D88Image::kMaxDisks);
   const int first = params.signedByte();
   const int last = params.signedByte();
@@ -152,6 +158,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        found.n == sectorId.n));
     CHECK(got == 0 || isFound);
     CHECK(!isFound || got <= found.dataSize);
+    CHECK(whole.selectDisk(i) == (image.currentDisk() == i));
+    whole.setSectorRange(first, last);
+    Guarded wholeOne(maxLength);
+    CHECK(whole.readSector(sectorId.track, sectorId.c, sectorId.h, sectorId.r, sectorId.n,
+                           wholeOne.data(), maxLength) == got);
+    CHECK(got <= 0 || std::memcmp(wholeOne.data(), one.data(), static_cast<std::size_t>(got)) == 0);
+    unsigned char wholeIds[4 * 64];
+    CHECK(whole.readTrackIds(idsTrack, wholeIds, static_cast<int>(sizeof wholeIds)) == 4 * listed);
+    CHECK(listed == 0 || std::memcmp(wholeIds, idBuffer, static_cast<std::size_t>(4 * listed)) == 0);
+    // A track's shape is its IDs' count and their one N.
+    int shapeN = 0;
+    const int shaped = whole.readTrackShape(idsTrack, 64, &shapeN);
+    CHECK(shaped == listed);
+    bool oneN = listed > 0;
+    for (int k = 1; k < listed; ++k) oneN = oneN && idBuffer[4 * k + 3] == idBuffer[3];
+    CHECK(shapeN == (oneN ? idBuffer[3] : -1));
     Guarded again(runLength);
     D88Image::SectorRecord runRecords[4];
     const int redone = image.readSectors(runId.track, runId.c, runId.h, runId.r, runId.n,
