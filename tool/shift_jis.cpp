@@ -20,65 +20,6 @@ int leadRow(unsigned char byte) {
   return -1;
 }
 
-// A character of code page 932 and its two-byte code.
-struct Code {
-  char16_t character;
-  std::uint16_t code;  // lead << 8 | trail
-};
-
-constexpr int codeCount() {
-  int count = 0;
-  for (int i = 0; i < kTableEntries; ++i) count += kShiftJisTable[i] != 0 ? 1 : 0;
-  return count;
-}
-
-constexpr int kCodeCount = codeCount();
-
-struct Codes {
-  Code entries[kCodeCount];
-};
-
-// Stable by one byte of the character (`shift` 0: the low one, 8: the high).
-constexpr Codes sortedByByte(const Codes& codes, int shift) {
-  int start[257] = {};
-  for (const Code& c : codes.entries) ++start[((c.character >> shift) & 0xFF) + 1];
-  for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
-  Codes sorted{};
-  for (const Code& c : codes.entries) sorted.entries[start[(c.character >> shift) & 0xFF]++] = c;
-  return sorted;
-}
-
-// The table's codes by character, then code: the table holds them in code
-// order, and two stable passes of a radix sort (low byte, then high byte
-// of the character) keep that order among codes of one character. Made
-// when the tool is built, so that a run pays nothing for it.
-constexpr Codes sortedCodes() {
-  Codes codes{};
-  int n = 0;
-  for (int i = 0; i < kTableEntries; ++i) {
-    if (kShiftJisTable[i] == 0) continue;
-    const int row = i / kTrailCount;
-    const int lead = row < kLeadRows ? 0x81 + row : 0xE0 + row - kLeadRows;
-    const int trail = 0x40 + i % kTrailCount;
-    codes.entries[n++] = Code{static_cast<char16_t>(kShiftJisTable[i]),
-                              static_cast<std::uint16_t>(lead << 8 | trail)};
-  }
-  return sortedByByte(sortedByByte(codes, 0), 8);
-}
-
-constexpr Codes kCodes = sortedCodes();
-
-constexpr bool inOrder(const Codes& codes) {
-  for (int i = 1; i < kCodeCount; ++i) {
-    const Code& a = codes.entries[i - 1];
-    const Code& b = codes.entries[i];
-    if (a.character > b.character || (a.character == b.character && a.code >= b.code)) {
-      return false;
-    }
-  }
-  return true;
-}
-static_assert(inOrder(kCodes), "the codes are sorted by character, then code");
 
 }  // namespace
 
@@ -142,13 +83,29 @@ char32_t utf8At(const std::string& utf8, std::size_t at, std::size_t* length) {
 
 }  // namespace
 
+// The table's codes by character, then code: made at the first character
+// of two bytes, so that a run whose names are all ASCII never sorts them.
+void ShiftJisEncoder::sortCodes() const {
+  codes.reserve(kTableEntries);
+  for (int i = 0; i < kTableEntries; ++i) {
+    if (kShiftJisTable[i] == 0) continue;
+    const int row = i / kTrailCount;
+    const int lead = row < kLeadRows ? 0x81 + row : 0xE0 + row - kLeadRows;
+    const int trail = 0x40 + i % kTrailCount;
+    codes.push_back(
+        {static_cast<char16_t>(kShiftJisTable[i]), static_cast<std::uint16_t>(lead << 8 | trail)});
+  }
+  std::sort(codes.begin(), codes.end(), [](const Code& x, const Code& y) {
+    return x.character != y.character ? x.character < y.character : x.code < y.code;
+  });
+}
+
 std::string ShiftJisEncoder::encode(const std::string& utf8) const {
   std::string text;
   append(utf8, &text);
   return text;
 }
 
-// NOLINTNEXTLINE(readability-convert-member-functions-to-static): the encoder its users hold
 void ShiftJisEncoder::append(const std::string& utf8, std::string* text) const {
   for (std::size_t at = 0; at < utf8.size();) {
     std::size_t length = 1;
@@ -158,11 +115,11 @@ void ShiftJisEncoder::append(const std::string& utf8, std::string* text) const {
     } else if (c >= 0xFF61 && c <= 0xFF9F) {  // half-width katakana: one byte
       *text += static_cast<char>(0xA1 + (c - 0xFF61));
     } else {
-      const Code* end = kCodes.entries + kCodeCount;
-      const Code* found = std::lower_bound(
-          kCodes.entries, end, c,
+      if (codes.empty()) sortCodes();
+      const auto found = std::lower_bound(
+          codes.begin(), codes.end(), c,
           [](const Code& entry, char32_t wanted) { return entry.character < wanted; });
-      if (c != 0 && found != end && found->character == c) {
+      if (c != 0 && found != codes.end() && found->character == c) {
         *text += static_cast<char>(found->code >> 8);
         *text += static_cast<char>(found->code & 0xFF);
       } else {

@@ -4,7 +4,9 @@
 #define D88CUT_TOOL_SHIFT_JIS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The character that starts `bytes` (`length` of them, at least 1): returns
 // how many bytes it takes (1 or 2) and sets `character` to its Unicode code
@@ -18,8 +20,8 @@ void appendUtf8(char32_t character, std::string* text);
 
 // Writes UTF-8 text made of characters code page 932 holds back in code
 // page 932: for the listing of names the file systems decoded, in a
-// Shift_JIS stream. Costs nothing to make: its table of the code page's
-// characters is sorted when the tool is built.
+// Shift_JIS stream. Costs nothing to make: it sorts the code page's table
+// the first time it meets a character of two bytes.
 class ShiftJisEncoder {
  public:
   // `utf8`'s characters in code page 932 (a character held twice: its
@@ -28,6 +30,14 @@ class ShiftJisEncoder {
   std::string encode(const std::string& utf8) const;
   // The same, appended to *text.
   void append(const std::string& utf8, std::string* text) const;
+
+ private:
+  struct Code {
+    char16_t character;
+    std::uint16_t code;  // lead << 8 | trail
+  };
+  void sortCodes() const;
+  mutable std::vector<Code> codes;  // by character, then code; empty until first needed
 };
 
 #endif  // D88CUT_TOOL_SHIFT_JIS_H
