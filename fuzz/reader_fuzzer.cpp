@@ -166,7 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(got <= 0 || std::memcmp(wholeOne.data(), one.data(), static_cast<std::size_t>(got)) == 0);
     unsigned char wholeIds[4 * 64];
     CHECK(whole.readTrackIds(idsTrack, wholeIds, static_cast<int>(sizeof wholeIds)) == 4 * listed);
-    CHECK(listed == 0 || std::memcmp(wholeIds, idBuffer, static_cast<std::size_t>(4 * listed)) == 0);
+    CHECK(listed == 0 ||
+          std::memcmp(wholeIds, idBuffer, static_cast<std::size_t>(4 * listed)) == 0);
     // A track's shape is its IDs' count and their one N.
     int shapeN = 0;
     const int shaped = whole.readTrackShape(idsTrack, 64, &shapeN);

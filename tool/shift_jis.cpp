@@ -20,7 +20,6 @@ int leadRow(unsigned char byte) {
   return -1;
 }
 
-
 }  // namespace
 
 int shiftJisCharacter(const char* bytes, std::size_t length, char32_t* character) {
