@@ -71,18 +71,7 @@ int main(int argc, char* argv[]) {
 
     mode_t mode = 0666;
     int keepMode = 0;
-    struct stat old;
-    if (lstat(name, &old) == 0) {
-      if (S_ISDIR(old.st_mode)) return 1;
-      if (old.st_dev == imageInfo.st_dev && old.st_ino == imageInfo.st_ino) return 1;
-      if (S_ISREG(old.st_mode)) {
-        if (!mayWrite(name, &old)) return 1;
-        mode = old.st_mode & 0777;
-        keepMode = 1;
-      }
-    } else if (errno != ENOENT) {
-      return 1;
-    }
+    if (!inspectOld(name, &imageInfo, &mode, &keepMode)) return 1;
 
     char temporary[64];
     const int out = createTemporary(name, temporary, mode, keepMode, &umaskBits, &umaskKnown);

@@ -91,6 +91,26 @@ static inline int mayWrite(const char* name, const struct stat* info) {
   return faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0;
 }
 
+/* What is at NAME already, as the tool looks at it before it writes: 0
+ * (refused) for a directory, the image itself or a file the user may not
+ * write; else 1, with *mode and *keepMode the old regular file's bits to
+ * give the new one (0666 and 0 where there is none). */
+static inline int inspectOld(const char* name, const struct stat* image, mode_t* mode,
+                             int* keepMode) {
+  struct stat old;
+  *mode = 0666;
+  *keepMode = 0;
+  if (lstat(name, &old) != 0) return errno == ENOENT;
+  if (S_ISDIR(old.st_mode)) return 0;
+  if (old.st_dev == image->st_dev && old.st_ino == image->st_ino) return 0;
+  if (S_ISREG(old.st_mode)) {
+    if (!mayWrite(name, &old)) return 0;
+    *mode = old.st_mode & 0777;
+    *keepMode = 1;
+  }
+  return 1;
+}
+
 /* Creates NAME's exclusive temporary into `temporary` (64 bytes) with
  * `mode`, the old file's bits when `keepMode`: fchmod only where the umask
  * (asked once, into *umaskBits) took some. The open descriptor, or -1. */
