@@ -165,18 +165,18 @@ bool D88Image::open(const char* path) {
   return true;
 }
 
-int D88Image::readBytes(std::int64_t offset, unsigned char* buffer, int length) {
-  // A disk to be read whole is read whole by the first look into it (the
-  // caller's look at the file's first bytes, before it selects the disk).
-  int ahead = ByteSource::kFirstFill;
+int D88Image::readAheadFrom(std::int64_t offset) const {
   for (int i = 0; in().wholeDisks && i < count; ++i) {
     const DiskInfo& disk = in().disks[i];
     if (offset >= disk.offset && offset - disk.offset < disk.size) {
-      ahead = static_cast<int>(disk.offset + disk.size - offset);
-      break;
+      return static_cast<int>(disk.offset + disk.size - offset);
     }
   }
-  return in().source.readBytes(offset, buffer, length, ahead);
+  return ByteSource::kFirstFill;
+}
+
+int D88Image::readBytes(std::int64_t offset, unsigned char* buffer, int length) {
+  return in().source.readBytes(offset, buffer, length, readAheadFrom(offset));
 }
 
 std::int64_t D88Image::fileSize() {
@@ -217,8 +217,7 @@ bool D88Image::selectDisk(int index) {
   }
   const std::int64_t at = in().disks[index].offset;
   unsigned char bytes[kDiskHeaderSize];
-  const int ahead = in().wholeDisks ? in().disks[index].size : ByteSource::kFirstFill;
-  if (in().source.readHeader(at, bytes, kDiskHeaderSize, ahead) != kDiskHeaderSize) {
+  if (in().source.readHeader(at, bytes, kDiskHeaderSize, readAheadFrom(at)) != kDiskHeaderSize) {
     return false;  // the file has changed since the scan
   }
   const format::DiskHeader header = format::parseDiskHeader(bytes);

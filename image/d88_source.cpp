@@ -173,8 +173,8 @@ int ByteSource::readFile(std::int64_t offset, unsigned char* out, int count, int
   // The file is read as long as the open found it: a read that would
   // reach past that end stops there, so that meeting the end costs no
   // call of its own (and a file that grows meanwhile is read as it was).
-  if (openLength >= 0 && count > openLength - offset) {
-    count = offset < openLength ? static_cast<int>(openLength - offset) : 0;
+  if (count > fileEnd() - offset) {
+    count = offset < fileEnd() ? static_cast<int>(fileEnd() - offset) : 0;
   }
   return count > 0 ? readImageFile(file, offset, out, count, error) : 0;
 }
@@ -216,8 +216,7 @@ int ByteSource::readDirect(std::int64_t offset, unsigned char* out, int length) 
 }
 
 int ByteSource::readCachedOrDirect(std::int64_t offset, unsigned char* out, int length) {
-  if (length > 0 && offset >= cacheStart && offset - cacheStart <= cacheLength - length &&
-      offset <= limit - length && !unreadable) {
+  if (length > 0 && holds(offset, length) && offset <= limit - length) {
     std::memcpy(out, buffer() + (offset - cacheStart), static_cast<std::size_t>(length));
     return length;
   }
@@ -272,17 +271,16 @@ int ByteSource::readBytes(std::int64_t offset, unsigned char* out, int length, i
 }
 
 int ByteSource::readCached(std::int64_t offset, unsigned char* out, int length, int ahead) {
-  // Reading ahead (more than a first fill) asks the cache for all of those
-  // bytes (as far as it holds and the file goes), not just the ones wanted
-  // now.
-  std::int64_t needed = ahead <= kFirstFill ? length : ahead > capacity ? capacity : ahead;
-  if (needed < length) {
-    needed = length;
-  }
-  if (reader == nullptr && openLength >= 0 && needed > openLength - offset) {
-    needed = openLength - offset > length ? openLength - offset : length;
-  }
-  if (offset >= cacheStart && offset - cacheStart <= cacheLength - needed) {
+  // A fill reads kFirstFill bytes, or `ahead` as far as the cache holds;
+  // reading ahead asks the cache for all of those (up to the file's end),
+  // not just the bytes wanted now.
+  const bool readingAhead = ahead > kFirstFill;
+  const int want = std::max(readingAhead ? std::min(ahead, capacity) : kFirstFill, length);
+  const std::int64_t needed =
+      readingAhead
+          ? std::max<std::int64_t>(std::min<std::int64_t>(want, fileEnd() - offset), length)
+          : length;
+  if (holds(offset, needed)) {
     std::memcpy(out, buffer() + (offset - cacheStart), static_cast<std::size_t>(length));
     return length;
   }
@@ -293,10 +291,6 @@ int ByteSource::readCached(std::int64_t offset, unsigned char* out, int length, 
       fail(error);
     }
     return got;
-  }
-  int want = ahead > kFirstFill ? (ahead < capacity ? ahead : capacity) : kFirstFill;
-  if (want < length) {
-    want = length;
   }
   const int got = readFile(offset, buffer(), want, &error);
   cacheStart = offset;
@@ -372,10 +366,7 @@ bool ByteSource::fill(std::int64_t offset) {
   // A fill ends at the limit: the bytes past it belong to no read of this
   // disk (the next disk's are read when it is selected); and at the end of
   // the file where the open told it.
-  std::int64_t end = limit;
-  if (reader == nullptr && openLength >= 0 && openLength < end) {
-    end = openLength;
-  }
+  const std::int64_t end = std::min(limit, fileEnd());
   int want = end - offset < nextFill ? static_cast<int>(end - offset) : nextFill;
   if (want <= 0) {
     return false;  // at the end of the file as the open found it

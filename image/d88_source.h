@@ -172,6 +172,13 @@ class ByteSource {
   // object's own.
   unsigned char* buffer() { return onHeap ? heap : cache; }
   const unsigned char* buffer() const { return onHeap ? heap : cache; }
+  // Where the file ends as the open found it (kNoLimit where it did not
+  // tell, as for a reader of the caller's own).
+  std::int64_t fileEnd() const { return openLength >= 0 ? openLength : kNoLimit; }
+  // Whether the cache holds the `length` bytes at `offset`.
+  bool holds(std::int64_t offset, std::int64_t length) const {
+    return offset >= cacheStart && offset - cacheStart <= cacheLength - length;
+  }
   // Makes the heap cache the one used when the file is longer than the
   // object's own cache and memory allows.
   void useHeapFor(std::int64_t fileLength);

@@ -275,6 +275,9 @@ class D88Image {
   const TrackRecord* findRecord(int track, int c, int h, int r, int n);
   // Reads the data of `record` (null: nothing), at most maxLength bytes.
   int readData(const TrackRecord* record, unsigned char* buffer, int maxLength);
+  // What a read at `offset` reads ahead: the rest of the disk that holds
+  // it when disks are read whole (readWholeDisks), else a first fill's worth.
+  int readAheadFrom(std::int64_t offset) const;
   std::int64_t trackStart(int track) const;
   Result finish(Status status, int length) const;
 
