@@ -4,7 +4,9 @@
 // come from what those reads hold, and no read asks past the end of the file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +15,7 @@
 #include "d88_builder.h"
 #include "fs_samples.h"
 #include "scratch.h"
+#include "tool_texts.h"
 
 namespace {
 
@@ -105,6 +108,32 @@ TEST(ListReads, PastTheFirstReadEachDiskIsReadOnce) {
       {third, static_cast<long>(files.size()), static_cast<long>(files.size())}};
   const std::vector<Read> reads = listReads({large, b, files});
   EXPECT_EQ(shown(reads), shown(expected));
+}
+// An I/O error at any of those reads is told, with status 1: at the first,
+// the file is not opened; at a later one, the read error follows what was
+// listed before it. No line shows a size it could not read.
+TEST(ListReads, AnErrorAtAnyReadIsTold) {
+  if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
+  d88::ScratchDir dir;
+  const std::string image =
+      dir.put("image.d88", d88::concat({d88::paddedDisk(d88::formattedDisk(40), 3u << 20),
+                                        d88::demoDiskB().build(), fsb::samples().front().image}));
+  d88::RunOptions options;
+  options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // no leak check under ptrace
+  for (int read = 1; read <= 5; ++read) {
+    SCOPED_TRACE("EIO from read " + std::to_string(read) + " on");
+    const d88::RunResult run =
+        d88::runProgram(dir.path(), "strace",
+                        {"-o", "/dev/null", "-P", image, "-e", "trace=pread64", "-e",
+                         "inject=pread64:error=EIO:when=" + std::to_string(read) + "+",
+                         d88::toolPath(), "--list", image},
+                        options);
+    EXPECT_EQ(run.status, 1);
+    const std::string told = read == 1 ? d88::openErrorText(image, std::strerror(EIO))
+                                       : d88::imageReadErrorText(image, std::strerror(EIO));
+    EXPECT_EQ(run.err.rfind(told, 0), 0U) << run.err;
+    EXPECT_EQ(run.out.find("-1 bytes"), std::string::npos) << run.out;
+  }
 }
 #endif
 
