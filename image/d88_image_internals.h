@@ -14,20 +14,23 @@
 namespace d88image {
 
 // What the object's fixed storage holds.
+// The byte source comes last: its fields come first in it, its large arrays
+// (read into as needed) after them, so that making an object touches few
+// pages.
 struct D88Image::Internals {
-  ByteSource source;
   TrackIndexCache indexes;  // of the selected disk
   // The walk of readTrackIds and readTrackRecords, of their own (no further
   // than asked), kept only so that its records' room is not made anew for
   // every track listed.
   TrackIndex listed;
-  DiskInfo disks[kMaxDisks] = {};  // each disk's header fields, as the scan read them
-  // The selected disk's 164 entries as stored, past where the table ends too.
-  std::int32_t storedEntries[kTrackCount] = {};
+  bool wholeDisks = false;  // see readWholeDisks()
   // Whether each track is usable, as selectDisk found it: asked for every
   // track, many times over, by a listing.
   bool usable[kTrackCount] = {};
-  bool wholeDisks = false;  // see readWholeDisks()
+  // The selected disk's 164 entries as stored, past where the table ends too.
+  std::int32_t storedEntries[kTrackCount] = {};
+  DiskInfo disks[kMaxDisks] = {};  // each disk's header fields, as the scan read them
+  ByteSource source;
 };
 
 // The storage holds the Internals the constructor placed in it.

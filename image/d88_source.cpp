@@ -310,7 +310,7 @@ int ByteSource::readCached(std::int64_t offset, unsigned char* out, int length, 
   return delivered;
 }
 
-int ByteSource::read(std::int64_t offset, unsigned char* out, int length) {
+int ByteSource::readFilled(std::int64_t offset, unsigned char* out, int length) {
   if (length <= 0 || !isOpen() || offset < 0 || offset >= limit) {
     return 0;
   }
@@ -359,7 +359,11 @@ bool ByteSource::fill(std::int64_t offset) {
     return false;
   }
   const bool straightOn = cacheLength > 0 && offset == cacheEnd && pendingError == 0;
-  nextFill = straightOn ? (nextFill < kCacheSize / 2 ? 2 * nextFill : kCacheSize) : kFirstFill;
+  // The object's own cache grows its fills only to kStraightFill: each page
+  // of it a fill first writes costs the process a page fault, and a cut
+  // reads a track or two at a time. The heap cache is there for reading on.
+  const int largestFill = onHeap ? kCacheSize : kStraightFill;
+  nextFill = straightOn ? (nextFill < largestFill / 2 ? 2 * nextFill : largestFill) : kFirstFill;
   if (offset != cacheEnd) {
     cost += kSeekCost;
   }
@@ -373,19 +377,23 @@ bool ByteSource::fill(std::int64_t offset) {
   }
   int kept = 0;
   if (straightOn) {
-    // All the cache holds where there is room for it and the fill; else
-    // the held bytes, if they leave room for a fill of kFirstFill at least,
-    // and the fill takes the rest.
-    kept = cacheLength;
+    // The heap cache keeps all it holds where there is room for it and the
+    // fill; the object's own keeps the held bytes (the track being walked)
+    // and moves them to its front, so that its first pages serve every
+    // fill. Where that leaves no room, the held bytes are kept if they
+    // leave room for a fill of kFirstFill at least, and the fill takes the
+    // rest.
+    const bool heldInside = held >= cacheStart && held < cacheEnd;
+    kept = onHeap ? cacheLength : heldInside ? static_cast<int>(cacheEnd - held) : 0;
     if (kept > capacity - want) {
       const std::int64_t heldLength = cacheEnd - held;
       kept = held > cacheStart && held < cacheEnd && heldLength <= capacity - kFirstFill
                  ? static_cast<int>(heldLength)
                  : 0;
-      std::memmove(buffer(), buffer() + (cacheLength - kept), static_cast<std::size_t>(kept));
-      nextFill = std::min(capacity - kept, kCacheSize);
+      nextFill = std::min(capacity - kept, largestFill);
       want = end - offset < nextFill ? static_cast<int>(end - offset) : nextFill;
     }
+    std::memmove(buffer(), buffer() + (cacheLength - kept), static_cast<std::size_t>(kept));
   }
   pendingError = 0;
   int error = 0;

@@ -19,6 +19,7 @@
 #define D88CUT_IMAGE_D88_SOURCE_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "image_file.h"
 
@@ -37,6 +38,7 @@ class ByteSource {
   static constexpr int kCacheSize = 131072;
   static constexpr int kLargestCache = 2 * 1024 * 1024;
   static constexpr int kFirstFill = 8192;
+  static constexpr int kStraightFill = 16384;  // the object cache's largest fill
   static constexpr int kRecordHeaderSize = 16;
   static constexpr std::int64_t kNoLimit = INT64_MAX;
   // Costs: each byte a read asks for 1, each byte a cache fill reads 1, each
@@ -94,7 +96,15 @@ class ByteSource {
 
   // Reads up to `length` bytes at `offset` through the cache: the bytes
   // delivered, fewer at the end of the file, the limit, the budget or an error.
-  int read(std::int64_t offset, unsigned char* out, int length);
+  int read(std::int64_t offset, unsigned char* out, int length) {
+    // Inline, the common case first: a sector's data the cache holds.
+    if (length > 0 && cost < budget && holds(offset, length) && offset <= limit - length) {
+      cost += onHeap ? 2 * std::int64_t{length} : length;  // as readFilled charges
+      std::memcpy(out, buffer() + (offset - cacheStart), static_cast<std::size_t>(length));
+      return length;
+    }
+    return readFilled(offset, out, length);
+  }
   // Reads up to `length` bytes at `offset` straight from the file, within the
   // limit but outside the cache and the budget: for the disk headers, a few.
   int readDirect(std::int64_t offset, unsigned char* out, int length);
@@ -161,6 +171,8 @@ class ByteSource {
  private:
   // recordHeader where the cache does not hold the header: filled for it.
   const unsigned char* recordHeaderFilled(std::int64_t offset);
+  // read() where the cache does not hold all the bytes.
+  int readFilled(std::int64_t offset, unsigned char* out, int length);
   bool fill(std::int64_t offset);
   // readHeader and readBytes past their checks: `length` bytes at `offset`
   // from the cache where it holds them all, else read from the file (with
@@ -202,12 +214,14 @@ class ByteSource {
   std::int64_t budget;
   int errorNumber;  // 0: no I/O error
   int keptCount;
-  std::int64_t keptOffsets[kKeptCount];
-  unsigned char kept[kKeptCount][kKeptSize];
   unsigned char* heap;  // null, or heapSize bytes of the heap, kept across opens
   int heapSize;
   bool onHeap;   // the cache in use is the heap's
   int capacity;  // of the cache in use
+  // The arrays last, past every field a call sets: a page of them costs the
+  // process a fault only once something is read into it.
+  std::int64_t keptOffsets[kKeptCount];
+  unsigned char kept[kKeptCount][kKeptSize];
   unsigned char cache[kCacheSize];
 };
 

@@ -141,7 +141,8 @@ TEST(Source, AFailedReadDeliversTheBytesBeforeItAndStaysAnError) {
 }
 
 // The cache: reads anywhere in what it holds reach no file; a read elsewhere
-// reads once; reads straight on read ever larger pieces.
+// reads once; reads straight on read larger pieces, up to kStraightFill in
+// the object's own cache.
 TEST(Source, ReadsWithinTheCacheReachNoFile) {
   FailingFile file;
   file.bytes = counting(300000);
@@ -160,9 +161,11 @@ TEST(Source, ReadsWithinTheCacheReachNoFile) {
   EXPECT_EQ(file.reads, afterFirst);
   expectAt(200000, 1000);  // far: one read
   EXPECT_EQ(file.reads, afterFirst + 1);
-  // Straight on from there through 70,000 bytes: fills of 16, 32 and 64 KiB.
+  // Straight on from there through 70,000 bytes: the first fill's
+  // kFirstFill bytes, then fills of kStraightFill.
+  static_assert(ByteSource::kFirstFill == 8192 && ByteSource::kStraightFill == 16384, "the fills");
   for (std::int64_t at = 201000; at < 201000 + 70000; at += 1000) expectAt(at, 1000);
-  EXPECT_LE(file.reads, afterFirst + 4);
+  EXPECT_EQ(file.reads, afterFirst + 5);
   EXPECT_FALSE(source.ioError());
 }
 
