@@ -32,39 +32,36 @@ const TrackIndex* D88Image::walkOf(int track, bool* kept) {
   return *kept && source.budgetReached() ? nullptr : walk;
 }
 
-const TrackRecord* D88Image::findRecord(int track, int c, int h, int r, int n) {
+const TrackRecord* D88Image::findRecord(int track, int c, int h, int r, int n,
+                                        const TrackIndex** walked) {
   // An ID part outside 0..255 matches no record: the walk would find nothing.
   const auto isByte = [](int v) { return v >= 0 && v <= 255; };
   if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n) || !usableTrack(track)) {
     return nullptr;
   }
-  const unsigned char id[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(h),
-                               static_cast<unsigned char>(r), static_cast<unsigned char>(n)};
   bool kept = false;
   const TrackIndex* walk = walkOf(track, &kept);
   if (walk == nullptr) {
     return nullptr;
   }
-  // The index ends where a walk ends: after the record at position
-  // count-1, where a header is cut short, or after kMaxRecords records.
-  const TrackRecord* found = nullptr;
-  std::size_t looked = 0;
-  for (; looked < walk->size(); ++looked) {
-    const TrackRecord& record = walk->records()[looked];
-    if (record.fields.count == 0) {
-      ++looked;
-      break;
-    }
-    if (std::memcmp(record.fields.id, id, sizeof id) == 0) {
-      found = &record;
-      ++looked;
-      break;
-    }
+  if (walked != nullptr) {
+    *walked = walk;
   }
+  return lookUp(*walk, kept, c, h, r, n);
+}
+
+const TrackRecord* D88Image::lookUp(const TrackIndex& walk, bool kept, int c, int h, int r, int n) {
+  const unsigned char id[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(h),
+                               static_cast<unsigned char>(r), static_cast<unsigned char>(n)};
+  // The index ends where a walk ends: after the record at position
+  // count-1, where a header is cut short, or after kMaxRecords records; a
+  // record whose count field is 0 ends the lookup.
+  std::size_t looked = 0;
+  const std::size_t at = walk.find(id, &looked);
   if (kept) {
     in().source.charge(static_cast<std::int64_t>(looked) * ByteSource::kRecordCost);
   }
-  return found;
+  return at < walk.size() ? walk.records() + at : nullptr;
 }
 
 int D88Image::readSector(int track, int c, int h, int r, int n, unsigned char* buffer,
@@ -103,9 +100,24 @@ int D88Image::readSectors(int track, int c, int h, int r, int n, unsigned char* 
   const int sectorBytes = 128 << n;
   int done = 0;
   int sectors = 0;
+  // The walk of the track the last sector was found in: the next sector of
+  // that track is looked up in it, as in the kept walk it is (within the
+  // budget, charged alike), without finding it again. After an I/O error
+  // the walk is found again, as it is not kept then.
+  const TrackIndex* walk = nullptr;
+  int walkedTrack = -1;
   while (done < length) {
     const int chunk = sectorBytes < length - done ? sectorBytes : length - done;
-    const TrackRecord* record = findRecord(track, c, h, r, n);
+    const TrackRecord* record = nullptr;
+    if (walk != nullptr && track == walkedTrack && !in().source.ioError()) {
+      if (r > 255 || in().source.budgetReached()) {
+        return done;
+      }
+      record = lookUp(*walk, true, c, h, r, n);
+    } else {
+      record = findRecord(track, c, h, r, n, &walk);
+      walkedTrack = record != nullptr ? track : -1;
+    }
     if (readData(record, buffer + done, chunk) < chunk) {
       return done;
     }

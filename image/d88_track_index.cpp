@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace d88image {
@@ -13,12 +14,16 @@ TrackIndex::TrackIndex(TrackIndex&& other) noexcept
       found(other.found),
       length(other.length),
       room(other.room),
-      whole(other.whole) {
+      whole(other.whole),
+      findable(other.findable),
+      distinct(other.distinct),
+      afterFound(other.afterFound) {
   other.found = nullptr;
   other.length = 0;
   other.room = 0;
   other.first = -1;
   other.whole = false;
+  other.findable = 0;
 }
 
 TrackIndex& TrackIndex::operator=(TrackIndex&& other) noexcept {
@@ -29,11 +34,15 @@ TrackIndex& TrackIndex::operator=(TrackIndex&& other) noexcept {
     length = other.length;
     room = other.room;
     whole = other.whole;
+    findable = other.findable;
+    distinct = other.distinct;
+    afterFound = other.afterFound;
     other.found = nullptr;
     other.length = 0;
     other.room = 0;
     other.first = -1;
     other.whole = false;
+    other.findable = 0;
   }
   return *this;
 }
@@ -54,6 +63,7 @@ bool TrackIndex::grow() {
 bool TrackIndex::build(ByteSource& source, std::int64_t start, long maxRecords) {
   first = start;
   length = 0;
+  afterFound = 0;
   const bool cleanBefore = !source.ioError();
   whole = walkTrack(source, start, maxRecords,
                     [this, &source](std::int64_t headerAt, const unsigned char* header) {
@@ -66,7 +76,40 @@ bool TrackIndex::build(ByteSource& source, std::int64_t start, long maxRecords) 
                       record.fields = format::parseRecordHeader(header);
                       return true;
                     });
+  // The records a lookup can find, and whether their R numbers (and so
+  // their IDs) all differ.
+  std::uint64_t seen[4] = {};
+  bool repeated = false;
+  for (findable = 0; findable < length && found[findable].fields.count != 0; ++findable) {
+    const unsigned r = found[findable].fields.id[2];
+    const std::uint64_t bit = std::uint64_t{1} << (r % 64);
+    repeated = repeated || (seen[r / 64] & bit) != 0;
+    seen[r / 64] |= bit;
+  }
+  distinct = !repeated;
   return cleanBefore && !source.ioError();
+}
+
+std::size_t TrackIndex::find(const unsigned char* id, std::size_t* looked) const {
+  const auto matches = [id](const TrackRecord& record) {
+    return std::memcmp(record.fields.id, id, sizeof record.fields.id) == 0;
+  };
+  // With IDs that all differ, a match is the only one: every record before
+  // it is one a lookup from the first passes over.
+  std::size_t at = afterFound;
+  if (!(at > 0 && at < findable && distinct && matches(found[at]))) {
+    for (at = 0; at < findable && !matches(found[at]); ++at) {
+    }
+  }
+  if (at < findable) {
+    *looked = at + 1;
+    afterFound = at + 1;
+    return at;
+  }
+  // Past the last findable record a lookup looks at the one that ends the
+  // track's lookups too, if there is one.
+  *looked = findable < length ? findable + 1 : length;
+  return length;
 }
 
 const TrackIndex* TrackIndexCache::find(ByteSource& source, std::int64_t start, long maxRecords,

@@ -107,6 +107,12 @@ class TrackIndex {
   std::int64_t start() const { return first; }
   const TrackRecord* records() const { return found; }
   std::size_t size() const { return length; }
+  // The position of the first record with the sector ID `id` before the
+  // first record whose count field is 0 (a lookup ends there), or size()
+  // for none; *looked: how many records a lookup from the first looks at.
+  // A run of sectors asks for the record after the last one found: with
+  // R numbers that all differ, that one is checked first.
+  std::size_t find(const unsigned char* id, std::size_t* looked) const;
   // Whether the walk ended as the track says (after the record at position
   // count-1) or at maxRecords, rather than at a header cut short.
   bool complete() const { return whole; }
@@ -121,6 +127,11 @@ class TrackIndex {
   std::size_t length = 0;
   std::size_t room = 0;
   bool whole = false;
+  // The records a lookup can find: those before the first whose count
+  // field is 0; whether their IDs all differ.
+  std::size_t findable = 0;
+  bool distinct = false;
+  mutable std::size_t afterFound = 0;  // the position after the last record found
 };
 
 // The indexes of the last few tracks walked on the selected disk. The job

@@ -271,8 +271,13 @@ class D88Image {
   // budget is spent.
   const TrackIndex* walkOf(int track, bool* kept);
   // The record readSector reads for (c, h, r, n), null if none; valid
-  // until the next walk.
-  const TrackRecord* findRecord(int track, int c, int h, int r, int n);
+  // until the next walk. *walked (where given): the walk it was looked up
+  // in, if one was.
+  const TrackRecord* findRecord(int track, int c, int h, int r, int n,
+                                const TrackIndex** walked = nullptr);
+  // The record for (c, h, r, n), each 0..255, in `walk` (kept: charged as
+  // a kept walk's answer is).
+  const TrackRecord* lookUp(const TrackIndex& walk, bool kept, int c, int h, int r, int n);
   // Reads the data of `record` (null: nothing), at most maxLength bytes.
   int readData(const TrackRecord* record, unsigned char* buffer, int maxLength);
   // What a read at `offset` reads ahead: the rest of the disk that holds
