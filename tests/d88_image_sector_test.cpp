@@ -132,6 +132,48 @@ TEST_F(SectorTest, SectorCountAndDataSizeFieldsEndTheWalk) {
   EXPECT_EQ(image.readSectors(2, 1, 0, 1, 1, buffer, 256), 0);
 }
 
+// A run looks each next sector up as readSector does: the first record of
+// a repeated ID, wherever the one after the last found lies; nothing at or
+// after a record whose count field is 0.
+TEST_F(SectorTest, RunsFindWhatReadSectorFinds) {
+  struct Case {
+    const char* what;
+    std::vector<int> rs;  // the track's R numbers, in file order
+    int zeroCountAt;      // the record whose count field is 0, or -1
+    int runLength;
+    std::vector<int> dataOf;  // the position of the record each sector's data is from
+  };
+  const Case cases[] = {
+      {"R in order", {1, 2, 3}, -1, 768, {0, 1, 2}},
+      {"R in any order", {3, 1, 2}, -1, 768, {1, 2, 0}},
+      {"a repeated R before the one after the last found", {2, 1, 2, 3}, -1, 768, {1, 0, 3}},
+      {"a repeated R after it", {1, 2, 3, 2}, -1, 768, {0, 1, 2}},
+      {"a count of 0 on the next record", {1, 2, 3}, 1, 768, {0}},
+      {"a count of 0 after the run", {1, 2, 3}, 2, 512, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Disk disk;
+    disk.tracks[0].clear();
+    for (std::size_t i = 0; i < c.rs.size(); ++i) {
+      disk.tracks[0].push_back(sector(0, 0, c.rs[i], 1, Bytes(256, static_cast<unsigned char>(i))));
+    }
+    if (c.zeroCountAt >= 0) disk.tracks[0][static_cast<std::size_t>(c.zeroCountAt)].countField = 0;
+    load(disk);
+    image.setSectorRange(1, 3);
+    GuardedBuffer buffer(768);
+    const int expected = static_cast<int>(c.dataOf.size()) * 256;
+    ASSERT_EQ(image.readSectors(0, 0, 0, 1, 1, buffer.data(), c.runLength), expected);
+    for (std::size_t k = 0; k < c.dataOf.size(); ++k) {
+      EXPECT_EQ(buffer.data()[k * 256], c.dataOf[k]) << "sector " << k + 1;
+      unsigned char one[256];
+      ASSERT_EQ(image.readSector(0, 0, 0, static_cast<int>(k) + 1, 1, one, 256), 256);
+      EXPECT_EQ(std::memcmp(one, buffer.data() + k * 256, 256), 0) << "sector " << k + 1;
+    }
+    EXPECT_TRUE(buffer.guardsIntact());
+  }
+}
+
 // Every operation returns 0, and touches no buffer byte, on a track that is
 // not usable.
 TEST_F(SectorTest, UnusableTracksReadNothing) {
