@@ -19,19 +19,29 @@ std::int32_t le32(const unsigned char* p) {
                                    (static_cast<std::int64_t>(1) << 32));
 }
 
-DiskHeader parseDiskHeader(const unsigned char* bytes) {
-  DiskHeader header{};
+DiskFields parseDiskFields(const unsigned char* bytes) {
+  DiskFields fields{};
   int length = 0;
   while (length < kNameLength && bytes[kNameOffset + length] != 0) {
-    header.name[length] = static_cast<char>(bytes[kNameOffset + length]);
+    fields.name[length] = static_cast<char>(bytes[kNameOffset + length]);
     ++length;
   }
-  header.writeProtect = bytes[kWriteProtectOffset];
-  header.media = bytes[kMediaOffset];
-  header.size = le32(bytes + kDiskSizeOffset);
+  fields.writeProtect = bytes[kWriteProtectOffset];
+  fields.media = bytes[kMediaOffset];
+  fields.size = le32(bytes + kDiskSizeOffset);
+  return fields;
+}
+
+void parseTrackTable(const unsigned char* bytes, std::int32_t* entries) {
   for (int i = 0; i < kTrackCount; ++i) {
-    header.entries[i] = le32(bytes + kTrackTableOffset + std::ptrdiff_t{kTrackEntrySize} * i);
+    entries[i] = le32(bytes + kTrackTableOffset + std::ptrdiff_t{kTrackEntrySize} * i);
   }
+}
+
+DiskHeader parseDiskHeader(const unsigned char* bytes) {
+  DiskHeader header{};
+  static_cast<DiskFields&>(header) = parseDiskFields(bytes);
+  parseTrackTable(bytes, header.entries);
   return header;
 }
 
@@ -41,6 +51,17 @@ int tableEntries(const std::int32_t* entries) {
   // record: the lowest entry that places a track between 0x2A0 and the
   // header's end ends the table there. An entry counts only where it lies
   // inside the table it would end (entries 160 to 163 may be record bytes).
+  // Most tables hold no such entry: one pass over them all, without a
+  // branch, tells.
+  unsigned any = 0;
+  for (int i = 0; i < kTrackCount; ++i) {
+    any |= static_cast<unsigned>(static_cast<std::uint32_t>(entries[i]) -
+                                     std::uint32_t{kShortestTrackStart} <
+                                 std::uint32_t{kLatestTableEnd - kShortestTrackStart});
+  }
+  if (any == 0) {
+    return kTrackCount;
+  }
   int end = kTrackCount;
   for (int i = 0; i < kTrackCount; ++i) {
     const std::int32_t entry = entries[i];

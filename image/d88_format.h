@@ -77,15 +77,24 @@ inline unsigned le16(const unsigned char* p) {
 // The 32-bit little-endian value at p[0..3], as a signed 32-bit int.
 std::int32_t le32(const unsigned char* p);
 
-// A disk header's fields, as stored.
-struct DiskHeader {
+// A disk header's fields before its track table, as stored.
+struct DiskFields {
   char name[kNameLength + 1];  // up to the first NUL, NUL-filled, terminated
   int writeProtect;
   int media;
   std::int32_t size;
+};
+// A disk header's fields, as stored.
+struct DiskHeader : DiskFields {
   std::int32_t entries[kTrackCount];  // all 164, as stored
 };
 
+// The fields before the track table of `bytes` (kDiskHeaderSize of them):
+// all a scan from header to header needs.
+DiskFields parseDiskFields(const unsigned char* bytes);
+// The 164 track-table entries of `bytes` (kDiskHeaderSize of them), as
+// stored, into entries[0..163].
+void parseTrackTable(const unsigned char* bytes, std::int32_t* entries);
 // The fields of `bytes` (kDiskHeaderSize of them).
 DiskHeader parseDiskHeader(const unsigned char* bytes);
 

@@ -133,7 +133,7 @@ bool D88Image::open(const char* path) {
       more = false;
       break;
     }
-    const format::DiskHeader header = format::parseDiskHeader(bytes);
+    const format::DiskFields header = format::parseDiskFields(bytes);
     DiskInfo& info = in().disks[count];
     info.offset = next;
     info.size = header.size;
@@ -220,9 +220,9 @@ bool D88Image::selectDisk(int index) {
   if (in().source.readHeader(at, bytes, kDiskHeaderSize, readAheadFrom(at)) != kDiskHeaderSize) {
     return false;  // the file has changed since the scan
   }
-  const format::DiskHeader header = format::parseDiskHeader(bytes);
-  std::memcpy(in().storedEntries, header.entries, sizeof header.entries);
-  tableEntries = format::tableEntries(header.entries);
+  const format::DiskFields header = format::parseDiskFields(bytes);
+  format::parseTrackTable(bytes, in().storedEntries);
+  tableEntries = format::tableEntries(in().storedEntries);
   diskBase = at;
   media = header.media;
   protect = header.writeProtect;

@@ -76,17 +76,16 @@ bool TrackIndex::build(ByteSource& source, std::int64_t start, long maxRecords) 
                       record.fields = format::parseRecordHeader(header);
                       return true;
                     });
-  // The records a lookup can find, and whether their R numbers (and so
-  // their IDs) all differ.
-  std::uint64_t seen[4] = {};
-  bool repeated = false;
+  // The records a lookup can find, and whether their R numbers rise from
+  // record to record (then their IDs all differ).
+  int lastR = -1;
+  bool rising = true;
   for (findable = 0; findable < length && found[findable].fields.count != 0; ++findable) {
-    const unsigned r = found[findable].fields.id[2];
-    const std::uint64_t bit = std::uint64_t{1} << (r % 64);
-    repeated = repeated || (seen[r / 64] & bit) != 0;
-    seen[r / 64] |= bit;
+    const int r = found[findable].fields.id[2];
+    rising = rising && r > lastR;
+    lastR = r;
   }
-  distinct = !repeated;
+  distinct = rising;
   return cleanBefore && !source.ioError();
 }
 

@@ -111,7 +111,7 @@ class TrackIndex {
   // first record whose count field is 0 (a lookup ends there), or size()
   // for none; *looked: how many records a lookup from the first looks at.
   // A run of sectors asks for the record after the last one found: with
-  // R numbers that all differ, that one is checked first.
+  // R numbers that rise through the track, that one is checked first.
   std::size_t find(const unsigned char* id, std::size_t* looked) const;
   // Whether the walk ended as the track says (after the record at position
   // count-1) or at maxRecords, rather than at a header cut short.
@@ -128,7 +128,7 @@ class TrackIndex {
   std::size_t room = 0;
   bool whole = false;
   // The records a lookup can find: those before the first whose count
-  // field is 0; whether their IDs all differ.
+  // field is 0; whether their R numbers rise (so that their IDs all differ).
   std::size_t findable = 0;
   bool distinct = false;
   mutable std::size_t afterFound = 0;  // the position after the last record found
