@@ -18,7 +18,7 @@ static_assert(D88Image::kDiskHeaderSize == format::kDiskHeaderSize &&
                   D88Image::kNameLength == format::kNameLength &&
                   D88Image::kSectorHeaderSize == format::kSectorHeaderSize &&
                   D88Image::kSectorHeaderSize == ByteSource::kRecordHeaderSize &&
-                  D88Image::kDiskHeaderSize == ByteSource::kKeptSize &&
+                  D88Image::kScannedBytes == ByteSource::kKeptSize &&
                   D88Image::kMaxDisks == ByteSource::kKeptCount,
               "the public sizes are the format's");
 static_assert(D88Image::kNameOffset == format::kNameOffset &&
@@ -122,25 +122,21 @@ bool D88Image::open(const char* path) {
   // A file to be read whole is read from its start as far as the cache
   // holds in the first of them (all of a file of one disk); the headers it
   // holds come from there.
+  // Each read takes the bytes after the header too, where the file holds
+  // them (scannedBytes); a header cut short ends the scan.
   std::int64_t next = 0;
   bool more = true;
-  unsigned char bytes[kDiskHeaderSize];
+  unsigned char bytes[kScannedBytes];
   while (count < kMaxDisks) {
     const int got = in().wholeDisks && next == 0
-                        ? source.readHeader(0, bytes, kDiskHeaderSize, ByteSource::kLargestCache)
-                        : source.readCachedOrDirect(next, bytes, kDiskHeaderSize);
-    if (got != kDiskHeaderSize) {
+                        ? source.readHeader(0, bytes, kScannedBytes, ByteSource::kLargestCache)
+                        : source.readCachedOrDirect(next, bytes, kScannedBytes);
+    if (got < kDiskHeaderSize) {
       more = false;
       break;
     }
     const format::DiskFields header = format::parseDiskFields(bytes);
-    DiskInfo& info = in().disks[count];
-    info.offset = next;
-    info.size = header.size;
-    info.media = header.media;
-    info.writeProtect = header.writeProtect;
-    std::memcpy(info.name, header.name, sizeof info.name);
-    source.keep(next, bytes);
+    source.keep(next, bytes, got);
     count += 1;
     next += header.size;
     if (header.size < kDiskHeaderSize || next > INT_MAX) {
@@ -166,8 +162,9 @@ bool D88Image::open(const char* path) {
 }
 
 int D88Image::readAheadFrom(std::int64_t offset) const {
+  DiskInfo disk{};
   for (int i = 0; in().wholeDisks && i < count; ++i) {
-    const DiskInfo& disk = in().disks[i];
+    diskInfo(i, &disk);
     if (offset >= disk.offset && offset - disk.offset < disk.size) {
       return static_cast<int>(disk.offset + disk.size - offset);
     }
@@ -215,7 +212,9 @@ bool D88Image::selectDisk(int index) {
   if (index < 0 || index >= count) {
     return false;
   }
-  const std::int64_t at = in().disks[index].offset;
+  DiskInfo disk{};
+  diskInfo(index, &disk);
+  const std::int64_t at = disk.offset;
   unsigned char bytes[kDiskHeaderSize];
   if (in().source.readHeader(at, bytes, kDiskHeaderSize, readAheadFrom(at)) != kDiskHeaderSize) {
     return false;  // the file has changed since the scan
@@ -268,8 +267,29 @@ D88Image::Status D88Image::diskInfo(int index, DiskInfo* info) const {
   if (index < 0 || index >= count) {
     return Status::kNotFound;
   }
-  *info = in().disks[index];
+  std::int64_t offset = 0;
+  int length = 0;
+  const unsigned char* bytes = in().source.keptRead(index, &offset, &length);
+  const format::DiskFields fields = format::parseDiskFields(bytes);
+  info->offset = offset;
+  info->size = fields.size;
+  info->media = fields.media;
+  info->writeProtect = fields.writeProtect;
+  std::memcpy(info->name, fields.name, sizeof info->name);
   return Status::kFound;
+}
+
+int D88Image::scannedBytes(int index, unsigned char* buffer, int length) const {
+  std::int64_t offset = 0;
+  int kept = 0;
+  const unsigned char* bytes =
+      index >= 0 && index < count ? in().source.keptRead(index, &offset, &kept) : nullptr;
+  if (bytes == nullptr || length <= 0) {
+    return 0;
+  }
+  const int stored = length < kept ? length : kept;
+  std::memcpy(buffer, bytes, static_cast<std::size_t>(stored));
+  return stored;
 }
 
 bool D88Image::badTrackEntry(int track) const {

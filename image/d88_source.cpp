@@ -67,6 +67,7 @@ void ByteSource::takeOver(ByteSource& other) {
   keptCount = other.keptCount;
   const auto keptReads = static_cast<std::size_t>(keptCount);
   std::memcpy(keptOffsets, other.keptOffsets, sizeof keptOffsets[0] * keptReads);
+  std::memcpy(keptLengths, other.keptLengths, sizeof keptLengths[0] * keptReads);
   std::memcpy(kept, other.kept, sizeof kept[0] * keptReads);
   // The heap caches change hands: each keeps room of its own.
   std::swap(heap, other.heap);
@@ -240,10 +241,12 @@ int ByteSource::readHeader(std::int64_t offset, unsigned char* out, int length, 
   return readCached(offset, out, length, ahead);
 }
 
-void ByteSource::keep(std::int64_t offset, const unsigned char* bytes) {
+void ByteSource::keep(std::int64_t offset, const unsigned char* bytes, int length) {
   if (keptCount < kKeptCount) {
+    length = std::max(0, std::min(length, kKeptSize));
     keptOffsets[keptCount] = offset;
-    std::memcpy(kept[keptCount], bytes, sizeof kept[0]);
+    keptLengths[keptCount] = static_cast<std::uint16_t>(length);
+    std::memcpy(kept[keptCount], bytes, static_cast<std::size_t>(length));
     keptCount += 1;
   }
 }
@@ -262,7 +265,7 @@ int ByteSource::readBytes(std::int64_t offset, unsigned char* out, int length, i
   if (after != keptOffsets) {
     const auto k = after - keptOffsets - 1;
     const std::int64_t from = offset - keptOffsets[k];
-    if (from <= kKeptSize - length) {
+    if (from <= keptLengths[k] - length) {
       std::memcpy(out, kept[k] + from, static_cast<std::size_t>(length));
       return length;
     }

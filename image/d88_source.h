@@ -47,9 +47,11 @@ class ByteSource {
   // read asks for 2 (the fill the object's own cache would have made).
   static constexpr std::int64_t kSeekCost = 16384;
   static constexpr std::int64_t kRecordCost = 32;
-  // The scan's reads kept for readBytes: one disk header each, as many as
-  // the scan counts disks.
-  static constexpr int kKeptSize = 0x2B0;
+  // The scan's reads kept for readBytes: one disk header each and the 48
+  // bytes after it where the file holds them (where track 0 comes right
+  // after the header, its first record's header and the start of its
+  // data), as many as the scan counts disks.
+  static constexpr int kKeptSize = 0x2B0 + 48;
   static constexpr int kKeptCount = 64;
 
   // A reader of the caller's own making (a file that fails on demand): as
@@ -119,9 +121,20 @@ class ByteSource {
   // right after its header, is read on from it (all of the disk, for a
   // caller that reads it whole). Only the bytes past `length` are charged.
   int readHeader(std::int64_t offset, unsigned char* out, int length, int ahead);
-  // Keeps the kKeptSize bytes the scan read at `offset`, past the offset of
-  // the one kept before, for readBytes (nothing once kKeptCount are kept).
-  void keep(std::int64_t offset, const unsigned char* bytes);
+  // Keeps the `length` bytes (at most kKeptSize) the scan read at
+  // `offset`, past the offset of the one kept before, for readBytes
+  // (nothing once kKeptCount are kept).
+  void keep(std::int64_t offset, const unsigned char* bytes, int length);
+  // The read kept `k`-th (0-based) and in *offset and *length where and how
+  // long it is; null for none.
+  const unsigned char* keptRead(int k, std::int64_t* offset, int* length) const {
+    if (k < 0 || k >= keptCount) {
+      return nullptr;
+    }
+    *offset = keptOffsets[k];
+    *length = keptLengths[k];
+    return kept[k];
+  }
   // Up to `length` bytes of the file at `offset`, whatever the limit and the
   // budget: from a kept read that holds them all, else as readHeader reads
   // (the cache, or a fill at `offset` that it then holds; more than the
@@ -221,6 +234,7 @@ class ByteSource {
   // The arrays last, past every field a call sets: a page of them costs the
   // process a fault only once something is read into it.
   std::int64_t keptOffsets[kKeptCount];
+  std::uint16_t keptLengths[kKeptCount];
   unsigned char kept[kKeptCount][kKeptSize];
   unsigned char cache[kCacheSize];
 };

@@ -383,11 +383,51 @@ TEST(ReadBytes, GivesTheDiskHeadersAsTheScanReadThem) {
             "");
   EXPECT_EQ(moved.readBytes(start + 16, header, 16), 16);  // a part of it too
   EXPECT_EQ(header[0], second[16]);
-  // One byte more than the header is read from the file, which ends sooner.
-  std::vector<unsigned char> more(D88Image::kDiskHeaderSize + 1);
+  // The scan's read of a disk goes on past its header; one byte more than
+  // it read is read from the file, which ends sooner.
+  std::vector<unsigned char> more(D88Image::kScannedBytes + 1);
+  EXPECT_EQ(moved.readBytes(start, more.data(), D88Image::kScannedBytes), D88Image::kScannedBytes);
   EXPECT_EQ(moved.readBytes(start, more.data(), static_cast<int>(more.size())), 100);
   EXPECT_FALSE(moved.selectDisk(1));
   EXPECT_FALSE(moved.ioError());
+}
+
+// scannedBytes: each disk's start as the scan read it, with no read: the
+// bytes after the header that the file held, none past the file's end.
+TEST(ScannedBytes, AreEachDisksStartAsTheScanReadIt) {
+  d88::ScratchDir dir;
+  const Bytes first = d88::formattedDisk(2).build();
+  const Bytes second = d88::formattedDisk(1).build();
+  const std::size_t tail = D88Image::kDiskHeaderSize + 20;  // the last disk ends 20 bytes in
+  const std::string path = dir.put(
+      "three.d88", d88::concat({first, first, Bytes(second.begin(), second.begin() + tail)}));
+  D88Image image;
+  ASSERT_TRUE(image.open(path.c_str()));
+  ASSERT_EQ(image.diskCount(), 3);
+  std::filesystem::resize_file(path, 0);  // nothing more is read
+  struct Case {
+    int index, length, stored;
+    const Bytes* disk;
+  };
+  const Case cases[] = {{0, 4096, D88Image::kScannedBytes, &first},
+                        {1, 100, 100, &first},
+                        {2, 4096, static_cast<int>(tail), &second},
+                        {3, 4096, 0, nullptr},
+                        {-1, 4096, 0, nullptr},
+                        {0, 0, 0, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    std::vector<unsigned char> buffer(4096, 0x55);
+    ASSERT_EQ(image.scannedBytes(c.index, buffer.data(), c.length), c.stored);
+    const auto stored = static_cast<std::ptrdiff_t>(c.stored);
+    if (c.disk != nullptr) {
+      EXPECT_EQ(d88::firstDifference(Bytes(c.disk->begin(), c.disk->begin() + stored),
+                                     Bytes(buffer.begin(), buffer.begin() + stored)),
+                "");
+    }
+    EXPECT_EQ(buffer[static_cast<std::size_t>(stored)], 0x55);  // nothing past them
+  }
+  EXPECT_FALSE(image.ioError());
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ TEST(Source, ReadBytesReadsWhatIsHeldOnceAndItsErrorsStay) {
   ByteSource source;
   source.adopt(&FailingFile::read, &file);
   const int kept = ByteSource::kKeptSize;
-  source.keep(100000, file.bytes.data() + 100000);
+  source.keep(100000, file.bytes.data() + 100000, kept);
   std::vector<unsigned char> buffer(ByteSource::kCacheSize + 1);
   const auto expectAt = [&](std::int64_t at, int length, int reads) {
     SCOPED_TRACE(at);
@@ -226,6 +226,12 @@ TEST(Source, ReadBytesReadsWhatIsHeldOnceAndItsErrorsStay) {
   source.close();
   EXPECT_EQ(source.readBytes(100000, buffer.data(), 16, ByteSource::kFirstFill),
             0);  // nothing kept past close
+  // A read kept shorter (a header at the end of the file) answers only
+  // within its bytes.
+  source.adopt(&FailingFile::read, &file);
+  source.keep(100000, file.bytes.data() + 100000, 688);
+  expectAt(100000, 688, 0);
+  expectAt(100000, 689, 1);
 }
 
 // A moved source reads on from the same file, its cache with it: the

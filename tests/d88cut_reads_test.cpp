@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <d88image/d88_image.h>
+
 #include "d88_builder.h"
 #include "fs_samples.h"
 #include "scratch.h"
@@ -102,8 +104,9 @@ TEST(ListReads, PastTheFirstReadEachDiskIsReadOnce) {
   const std::int64_t third = second + static_cast<std::int64_t>(b.size());
   const std::vector<Read> expected = {
       {0, 2 * mib, 2 * mib},  // the first disk's tracks, all within it
-      {second, 688, 688},     // the scan's headers
-      {third, 688, 688},
+      {second, d88image::D88Image::kScannedBytes,
+       d88image::D88Image::kScannedBytes},  // the scan's headers
+      {third, d88image::D88Image::kScannedBytes, d88image::D88Image::kScannedBytes},
       {second, static_cast<long>(b.size()), static_cast<long>(b.size())},  // DISK B
       {third, static_cast<long>(files.size()), static_cast<long>(files.size())}};
   const std::vector<Read> reads = listReads({large, b, files});

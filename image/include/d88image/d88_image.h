@@ -47,6 +47,8 @@ class D88Image {
   static constexpr int kDiskHeaderSize = 0x2B0;
   static constexpr int kSectorHeaderSize = 16;
   static constexpr int kNameLength = 16;
+  // How much of each disk's start the scan keeps (see scannedBytes).
+  static constexpr int kScannedBytes = kDiskHeaderSize + 48;
   // The sector count field cannot describe more records than this.
   static constexpr long kMaxRecords = 65535;
   // What the reads of one opened file may cost, shared by its disks (see
@@ -140,6 +142,12 @@ class D88Image {
   // selecting it: kFound, or kNotFound (and *info untouched) outside
   // 0..diskCount()-1.
   Status diskInfo(int index, DiskInfo* info) const;
+  // Up to `length` of the first kScannedBytes bytes of disk `index` as the
+  // scan read them, without a read: its header and the bytes after it that
+  // the file held (where track 0 comes right after the header, its first
+  // record's header and the start of that record's data). Returns the count
+  // stored: kDiskHeaderSize at least, 0 outside 0..diskCount()-1.
+  int scannedBytes(int index, unsigned char* buffer, int length) const;
 
   // Makes disk `index` (0-based, in file order) the selected disk: loads its
   // header and track table. False without a stream (nothing changes), or
