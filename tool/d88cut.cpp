@@ -128,6 +128,12 @@ Choice chooseDisk(CutRun& run) {
   const int end = chosen > 0 ? chosen : image.diskCount();
   int examined = 0;
   for (int i = first; i < end; ++i) {
+    // A disk whose start, as the scan read it, shows it is none of the set
+    // is passed over unread: in a file of many disks, most are.
+    if (chosen == 0 && scanShowsNoSetDisk(image, i)) {
+      ++examined;
+      continue;
+    }
     if (!image.selectDisk(i)) {
       if (readFailed(run)) {
         choice.failed = true;

@@ -1,5 +1,6 @@
 #include "recognition.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "catalogue.h"
@@ -11,6 +12,10 @@ namespace {
 constexpr int kDiskCProbeOffset = 256;
 constexpr int kDiskCProbeLength = 256;
 constexpr unsigned char kDiskCMark = '3';
+
+// The lowest offset at which a usable track can begin: right after a track
+// table of 160 entries.
+constexpr std::int64_t kTrackAfterShortTable = 0x2A0;
 
 bool labelIs(const Recognition& found, const char* label) {
   return std::memcmp(found.label, label, kLabelLength) == 0;
@@ -45,6 +50,31 @@ Recognition recogniseSelectedDisk(Workspace& work) {
     found.disk = SetDisk::kDiskB;
   }
   return found;
+}
+
+bool scanShowsNoSetDisk(const D88Image& image, int index) {
+  unsigned char start[D88Image::kScannedBytes];
+  const int got = image.scannedBytes(index, start, D88Image::kScannedBytes);
+  if (got < D88Image::kDiskHeaderSize) return false;
+  // Track 0 is usable (its entry, always one of the table's, lies past the
+  // header's track table and within the disk), and its first record's
+  // header and the label's bytes lie within the disk and what the scan
+  // read: that record is the one recognition's readSector finds, unless its
+  // count field of 0 ends the lookup (left to recognition).
+  const std::int64_t size = d88image::readLe32(start + D88Image::kDiskSizeOffset);
+  const std::int64_t track = d88image::readLe32(start + D88Image::kTrackTableOffset);
+  const std::int64_t labelEnd = track + D88Image::kSectorHeaderSize + 1 + kLabelLength;
+  if (track < kTrackAfterShortTable || labelEnd > got || labelEnd > size) return false;
+  const unsigned char* record = start + track;
+  const unsigned char* data = record + D88Image::kSectorHeaderSize;
+  const bool theLabelsSector = record[D88Image::kCylinderOffset] == 0 &&
+                               record[D88Image::kHeadOffset] == 0 &&
+                               record[D88Image::kRecordOffset] == 1 &&
+                               record[D88Image::kSizeCodeOffset] == kCatalogueSizeCode &&
+                               d88image::readLe16(record + D88Image::kSectorCountOffset) != 0 &&
+                               d88image::readLe16(record + D88Image::kDataSizeOffset) >= 1 + kLabelLength;
+  return theLabelsSector && std::memcmp(data + 1, kMainDiskLabel, kLabelLength) != 0 &&
+         std::memcmp(data + 1, kToolDiskLabel, kLabelLength) != 0;
 }
 
 const char* setDiskName(SetDisk disk) {

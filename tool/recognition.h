@@ -18,6 +18,13 @@ struct Recognition {
 // mark that tells them apart) through the start of the workspace's buffer.
 Recognition recogniseSelectedDisk(Workspace& work);
 
+// Whether disk `index` of the image is none of the set, told from the
+// scan's read of its start alone (D88Image::scannedBytes: no read, no
+// selection): true only where the first record of its track 0 lies within
+// those bytes, carries the ID recognition reads the label from, and holds
+// neither label; false wherever recognition itself must tell.
+bool scanShowsNoSetDisk(const D88Image& image, int index);
+
 const char* setDiskName(SetDisk disk);
 
 #endif  // D88CUT_TOOL_RECOGNITION_H
