@@ -67,12 +67,12 @@ bool scanShowsNoSetDisk(const D88Image& image, int index) {
   if (track < kTrackAfterShortTable || labelEnd > got || labelEnd > size) return false;
   const unsigned char* record = start + track;
   const unsigned char* data = record + D88Image::kSectorHeaderSize;
-  const bool theLabelsSector = record[D88Image::kCylinderOffset] == 0 &&
-                               record[D88Image::kHeadOffset] == 0 &&
-                               record[D88Image::kRecordOffset] == 1 &&
-                               record[D88Image::kSizeCodeOffset] == kCatalogueSizeCode &&
-                               d88image::readLe16(record + D88Image::kSectorCountOffset) != 0 &&
-                               d88image::readLe16(record + D88Image::kDataSizeOffset) >= 1 + kLabelLength;
+  const bool theLabelsSector =
+      record[D88Image::kCylinderOffset] == 0 && record[D88Image::kHeadOffset] == 0 &&
+      record[D88Image::kRecordOffset] == 1 &&
+      record[D88Image::kSizeCodeOffset] == kCatalogueSizeCode &&
+      d88image::readLe16(record + D88Image::kSectorCountOffset) != 0 &&
+      d88image::readLe16(record + D88Image::kDataSizeOffset) >= 1 + kLabelLength;
   return theLabelsSector && std::memcmp(data + 1, kMainDiskLabel, kLabelLength) != 0 &&
          std::memcmp(data + 1, kToolDiskLabel, kLabelLength) != 0;
 }
