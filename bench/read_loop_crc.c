@@ -4,8 +4,8 @@
  * each file over the byte ranges that hold it, taken from a plan made
  * beforehand with the library's FileSystem (bench/make_crc_plan.cpp, whose
  * header gives the layout): the floor does only the reads and the CRCs.
- * The CRC is the tool's: reflected, polynomial 0xEDB88320, a table and a
- * byte at a time. Prints the exclusive-or of all the CRCs (so that none of
+ * The CRC is the tool's: reflected, polynomial 0xEDB88320, eight tables
+ * and eight bytes at a time (the rest a byte at a time). Prints the exclusive-or of all the CRCs (so that none of
  * the work can be left out), or with -v each file's CRC instead, in the
  * images' order and each image's directory order, one "%08lx" a line.
  * Exits 1 on a plan that does not fit the images named, or on the first
@@ -38,11 +38,14 @@ static const uint32_t* mapPlan(const char* path, size_t* fields) {
 
 int main(int argc, char* argv[]) {
   static unsigned char buffer[128 * 1024];
-  uint32_t table[256];
+  static uint32_t t[8][256];
   for (uint32_t n = 0; n < 256; ++n) {
     uint32_t c = n;
     for (int k = 0; k < 8; ++k) c = (c & 1U) != 0 ? 0xEDB88320U ^ (c >> 1) : c >> 1;
-    table[n] = c;
+    t[0][n] = c;
+  }
+  for (int k = 1; k < 8; ++k) {
+    for (int n = 0; n < 256; ++n) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFFU];
   }
   const int verbose = argc > 1 && strcmp(argv[1], "-v") == 0;
   const int first = 2 + verbose;
@@ -85,9 +88,18 @@ int main(int argc, char* argv[]) {
         const uint64_t to = (uint64_t)r[0] + r[1] < top ? (uint64_t)r[0] + r[1] : top;
         if (r[2] >= files) return 1;
         uint32_t c = crcs[r[2]];
-        for (const unsigned char* p = buffer + (from - base); p < buffer + (to - base); ++p) {
-          c = table[(c ^ *p) & 0xFFU] ^ (c >> 8);
+        const unsigned char* p = buffer + (from - base);
+        const unsigned char* const stop = buffer + (to - base);
+        for (; stop - p >= 8; p += 8) {
+          const uint32_t one = c ^ ((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
+                                    (uint32_t)p[3] << 24);
+          const uint32_t two =
+              (uint32_t)p[4] | (uint32_t)p[5] << 8 | (uint32_t)p[6] << 16 | (uint32_t)p[7] << 24;
+          c = t[7][one & 0xFFU] ^ t[6][(one >> 8) & 0xFFU] ^ t[5][(one >> 16) & 0xFFU] ^
+              t[4][one >> 24] ^ t[3][two & 0xFFU] ^ t[2][(two >> 8) & 0xFFU] ^
+              t[1][(two >> 16) & 0xFFU] ^ t[0][two >> 24];
         }
+        for (; p < stop; ++p) c = t[0][(c ^ *p) & 0xFFU] ^ (c >> 8);
         crcs[r[2]] = c;
         if ((uint64_t)r[0] + r[1] > top) break; /* it goes on in the next read */
       }
