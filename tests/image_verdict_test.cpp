@@ -33,18 +33,20 @@ std::int32_t le32(const Bytes& bytes, std::size_t at) {
 // the start of the one before plus its size field, while a size field of a
 // header or more places one and a whole header is there, up to 64).
 ImageVerdict judge(const Bytes& file) {
-  std::vector<DiskHeaderBytes> headers;
+  const std::size_t lead = std::min<std::size_t>(file.size(), kVerdictLeadSize);
+  ImageJudge judge(file.data(), lead, file.size());
   std::uint64_t at = 0;
-  while (at + kHeader <= file.size() && headers.size() < 64) {
-    DiskHeaderBytes header{};
-    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), kHeader, header.begin());
-    headers.push_back(header);
+  for (int headers = 0; at + kHeader <= file.size() && headers < 64; ++headers) {
+    // Each header from a copy of its own, gone once taken.
+    Bytes header(file.begin() + static_cast<std::ptrdiff_t>(at),
+                 file.begin() + static_cast<std::ptrdiff_t>(at + kHeader));
+    judge.addHeader(header.data());
+    std::fill(header.begin(), header.end(), 0xEE);
     const std::int32_t size = le32(file, at + 0x1C);
     if (size < static_cast<std::int32_t>(kHeader)) break;
     at += static_cast<std::uint64_t>(size);
   }
-  const std::size_t lead = std::min<std::size_t>(file.size(), kVerdictLeadSize);
-  return judgeImage(file.data(), lead, file.size(), headers);
+  return judge.verdict();
 }
 
 // A disk header whose size, media and write-protect fields are as given
@@ -211,6 +213,9 @@ TEST(NotAnImage, EachKindOfFileGetsItsReason) {
        "disk header not plausible: size 1633771873, media 0x61, write-protect 0x61"},
       {"an overlong UTF-8 form", overlong,
        "disk header not plausible: size 1633771873, media 0x61, write-protect 0x61"},
+      {"two headers, neither plausible: the first is named",
+       plus(header(688, 0x77, 0x05), header(700, 0x66, 0x00)),
+       "disk header not plausible: size 688, media 0x77, write-protect 0x05"},
   };
   for (const Case& c : cases) {
     const ImageVerdict verdict = judge(c.file);
@@ -253,6 +258,11 @@ TEST(AnImage, NotADiskAndTrailingFacts) {
   const Case cases[] = {
       {"one disk", diskB, {true}, {false}, 0},
       {"two disks", plus(diskB, diskC), {true, true}, {false, false}, 0},
+      {"9 bytes after the third disk",
+       plus(plus(plus(diskB, diskC), diskB), Bytes(9, 0)),
+       {true, true, true},
+       {false, false, false},
+       9},
       {"100 bytes after the disk", plus(diskB, Bytes(100, 0xAB)), {true}, {false}, 100},
       {"687 bytes after the disk", plus(diskB, Bytes(687, 0)), {true}, {false}, 687},
       {"a header's worth of junk after the disk",
