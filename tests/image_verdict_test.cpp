@@ -37,12 +37,17 @@ ImageVerdict judge(const Bytes& file) {
   ImageJudge judge(file.data(), lead, file.size());
   std::uint64_t at = 0;
   for (int headers = 0; at + kHeader <= file.size() && headers < 64; ++headers) {
-    // Each header from a copy of its own, gone once taken.
+    // Each header by its fields, as the scan keeps them, and from a copy
+    // of its own where they do not decide, gone once taken.
+    HeaderFields fields;
+    const std::int32_t size = le32(file, at + 0x1C);
+    fields.size = size;
+    fields.media = file[at + 0x1B];
+    fields.writeProtect = file[at + 0x1A];
     Bytes header(file.begin() + static_cast<std::ptrdiff_t>(at),
                  file.begin() + static_cast<std::ptrdiff_t>(at + kHeader));
-    judge.addHeader(header.data());
+    judge.addHeader(fields, ImageJudge::needsHeaderBytes(fields) ? header.data() : nullptr);
     std::fill(header.begin(), header.end(), 0xEE);
-    const std::int32_t size = le32(file, at + 0x1C);
     if (size < static_cast<std::int32_t>(kHeader)) break;
     at += static_cast<std::uint64_t>(size);
   }
@@ -248,6 +253,9 @@ TEST(AnImage, NotADiskAndTrailingFacts) {
   const Bytes diskB = d88::demoDiskB().build();
   const Bytes diskC = d88::demoDiskC().build();
   Bytes junkHeader = header(0, 0x77, 0x00);
+  // Another tool's write-protect byte: the track table decides.
+  Bytes otherProtect = diskB;
+  otherProtect[0x1A] = 0x01;
   struct Case {
     const char* what;
     Bytes file;
@@ -276,6 +284,16 @@ TEST(AnImage, NotADiskAndTrailingFacts) {
        {true, false},
        5},
       {"a disk cut short", Bytes(diskB.begin(), diskB.begin() + 5000), {true}, {false}, 0},
+      {"another write-protect byte, the tracks right after the header",
+       plus(otherProtect, Bytes(3, 0)),
+       {true},
+       {false},
+       3},
+      {"another write-protect byte, the tracks further on",
+       plus(diskB, header(688, 0x00, 0x01, 0x3000)),
+       {true, false},
+       {false, true},
+       0},
   };
   for (const Case& c : cases) {
     const ImageVerdict verdict = judge(c.file);

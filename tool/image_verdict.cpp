@@ -169,12 +169,49 @@ bool isText(const unsigned char* lead, std::size_t leadSize, std::uint64_t fileS
   return accepted(decodeUtf8(lead, leadSize)) || accepted(decodeShiftJis(lead, leadSize));
 }
 
-std::string headerReason(std::int32_t size, int media, int protect) {
+std::string headerReason(const HeaderFields& fields) {
   char text[96];
   std::snprintf(text, sizeof text,
                 "disk header not plausible: size %ld, media 0x%02x, write-protect 0x%02x",
-                static_cast<long>(size), media, protect);
+                static_cast<long>(fields.size), fields.media, fields.writeProtect);
   return text;
+}
+
+HeaderFields fieldsOf(const unsigned char* header) {
+  HeaderFields fields;
+  fields.size = readLe32(header + D88Image::kDiskSizeOffset);
+  fields.media = header[D88Image::kMediaOffset];
+  fields.writeProtect = header[D88Image::kWriteProtectOffset];
+  return fields;
+}
+
+// How far a header's fields decide whether it is plausible.
+enum class ByFields { kPlausible, kNotPlausible, kByTracks };
+
+ByFields judgeFields(const HeaderFields& fields) {
+  if (fields.size < kMinDiskSize) return ByFields::kNotPlausible;
+  const int media = fields.media;
+  const bool knownMedia =
+      media == 0x00 || media == 0x10 || media == 0x20 || media == 0x30 || media == 0x40;
+  if (!knownMedia) return ByFields::kNotPlausible;
+  const int protect = fields.writeProtect;
+  if (protect == kProtectNone || protect == kProtectOn) return ByFields::kPlausible;
+  return ByFields::kByTracks;
+}
+
+// Whether a header whose fields are `fields` and whose bytes are `header`
+// (read only where the fields leave it to the tracks) is plausible.
+bool plausible(const HeaderFields& fields, const unsigned char* header) {
+  switch (judgeFields(fields)) {
+    case ByFields::kPlausible:
+      return true;
+    case ByFields::kNotPlausible:
+      return false;
+    case ByFields::kByTracks:
+      break;
+  }
+  const std::int32_t tracks = lowestTrackOffset(header);
+  return tracks == kShortTableTracks || tracks == kFullTableTracks;
 }
 
 // Why a file with no plausible header is no image, where more than a
@@ -198,17 +235,7 @@ std::string notImageReason(const unsigned char* lead, std::size_t leadSize,
 
 }  // namespace
 
-bool isPlausibleHeader(const unsigned char* header) {
-  if (readLe32(header + D88Image::kDiskSizeOffset) < kMinDiskSize) return false;
-  const int media = header[D88Image::kMediaOffset];
-  const bool knownMedia =
-      media == 0x00 || media == 0x10 || media == 0x20 || media == 0x30 || media == 0x40;
-  if (!knownMedia) return false;
-  const int protect = header[D88Image::kWriteProtectOffset];
-  if (protect == kProtectNone || protect == kProtectOn) return true;
-  const std::int32_t tracks = lowestTrackOffset(header);
-  return tracks == kShortTableTracks || tracks == kFullTableTracks;
-}
+bool isPlausibleHeader(const unsigned char* header) { return plausible(fieldsOf(header), header); }
 
 ImageJudge::ImageJudge(const unsigned char* lead, std::size_t leadSize, std::uint64_t fileSize)
     : lead(lead), leadSize(leadSize), fileSize(fileSize) {
@@ -216,22 +243,23 @@ ImageJudge::ImageJudge(const unsigned char* lead, std::size_t leadSize, std::uin
   forcedOut = signature != nullptr && signature->strong;
 }
 
-void ImageJudge::addHeader(const unsigned char* header) {
-  const std::int32_t size = readLe32(header + D88Image::kDiskSizeOffset);
+bool ImageJudge::needsHeaderBytes(const HeaderFields& fields) {
+  return judgeFields(fields) == ByFields::kByTracks;
+}
+
+void ImageJudge::addHeader(const HeaderFields& fields, const unsigned char* header) {
   if (!anyHeader) {
-    first.size = size;
-    first.media = header[D88Image::kMediaOffset];
-    first.protect = header[D88Image::kWriteProtectOffset];
+    first = fields;
   } else {
     // The disks lie back to back from offset 0, each as long as its size
     // field says.
     lastStart += static_cast<std::uint64_t>(lastSize);
   }
   anyHeader = true;
-  lastSize = size;
+  lastSize = fields.size;
   HeaderVerdict h;
-  h.plausible = !forcedOut && isPlausibleHeader(header);
-  h.media = header[D88Image::kMediaOffset];
+  h.plausible = !forcedOut && plausible(fields, header);
+  h.media = fields.media;
   made.isImage = made.isImage || h.plausible;
   made.headers.push_back(h);
 }
@@ -243,10 +271,9 @@ ImageVerdict ImageJudge::verdict() {
     // The first header names the reason: the scan's, or with none the
     // file's first bytes read as one.
     if (anyHeader) {
-      made.reason = headerReason(first.size, first.media, first.protect);
+      made.reason = headerReason(first);
     } else if (leadSize >= kVerdictHeaderSize) {
-      made.reason = headerReason(readLe32(lead + D88Image::kDiskSizeOffset),
-                                 lead[D88Image::kMediaOffset], lead[D88Image::kWriteProtectOffset]);
+      made.reason = headerReason(fieldsOf(lead));
     } else {
       made.reason = "disk header not plausible";
     }

@@ -47,6 +47,13 @@ struct ImageVerdict {
 // True when the 688 bytes at `header` are a plausible disk header.
 bool isPlausibleHeader(const unsigned char* header);
 
+// The fields of a disk header that decide most verdicts on it.
+struct HeaderFields {
+  std::int32_t size = 0;  // 0x1C, signed
+  int media = 0;          // 0x1B
+  int writeProtect = 0;   // 0x1A
+};
+
 // The verdict on a file, made header by header: the disk headers the
 // reader's scan found one after another from offset 0 are taken one at a
 // time, in order, and nothing of a header is kept but what the verdict
@@ -60,27 +67,26 @@ class ImageJudge {
   // the lead is read again by verdict(), and must stay until then.
   ImageJudge(const unsigned char* lead, std::size_t leadSize, std::uint64_t fileSize);
 
-  // Takes the next disk header: the kVerdictHeaderSize bytes at `header`,
-  // read during the call only.
-  void addHeader(const unsigned char* header);
+  // Whether a header of these fields is judged by its track table too
+  // (its write-protect byte is one of no tool's own): then addHeader must
+  // be given its bytes.
+  static bool needsHeaderBytes(const HeaderFields& fields);
+
+  // Takes the next disk header, of `fields`; `header` is its
+  // kVerdictHeaderSize bytes (read during the call only) where
+  // needsHeaderBytes says so, else unused (nullptr will do).
+  void addHeader(const HeaderFields& fields, const unsigned char* header);
 
   // The verdict on the file and on every header taken; the judge is spent.
   ImageVerdict verdict();
 
  private:
-  // The fields of a header that the reason for "not an image" names.
-  struct Fields {
-    std::int32_t size = 0;
-    int media = 0;
-    int protect = 0;
-  };
-
   const unsigned char* lead;
   std::size_t leadSize;
   std::uint64_t fileSize;
   bool forcedOut;  // a strong signature: no header is plausible
   bool anyHeader = false;
-  Fields first;  // of the first header taken
+  HeaderFields first;  // of the first header taken
   // Where the last header taken begins, as the size fields before it place
   // it, and its size field.
   std::uint64_t lastStart = 0;
