@@ -34,7 +34,7 @@ std::int32_t le32(const Bytes& bytes, std::size_t at) {
 // header or more places one and a whole header is there, up to 64).
 ImageVerdict judge(const Bytes& file) {
   const std::size_t lead = std::min<std::size_t>(file.size(), kVerdictLeadSize);
-  ImageJudge judge(file.data(), lead, file.size());
+  ImageJudge judge(file.data(), lead, file.size(), 1);  // room for one; more come
   std::uint64_t at = 0;
   for (int headers = 0; at + kHeader <= file.size() && headers < 64; ++headers) {
     // Each header by its fields, as the scan keeps them, and from a copy

@@ -237,10 +237,12 @@ std::string notImageReason(const unsigned char* lead, std::size_t leadSize,
 
 bool isPlausibleHeader(const unsigned char* header) { return plausible(fieldsOf(header), header); }
 
-ImageJudge::ImageJudge(const unsigned char* lead, std::size_t leadSize, std::uint64_t fileSize)
+ImageJudge::ImageJudge(const unsigned char* lead, std::size_t leadSize, std::uint64_t fileSize,
+                       std::size_t expectedHeaders)
     : lead(lead), leadSize(leadSize), fileSize(fileSize) {
   const Signature* signature = signatureOf(lead, leadSize);
   forcedOut = signature != nullptr && signature->strong;
+  made.headers.reserve(expectedHeaders);
 }
 
 bool ImageJudge::needsHeaderBytes(const HeaderFields& fields) {

@@ -64,8 +64,10 @@ class ImageJudge {
  public:
   // For a file of `fileSize` bytes whose first bytes are lead[0..leadSize-1]
   // (up to kVerdictLeadSize of them, fewer only when the file is shorter);
-  // the lead is read again by verdict(), and must stay until then.
-  ImageJudge(const unsigned char* lead, std::size_t leadSize, std::uint64_t fileSize);
+  // the lead is read again by verdict(), and must stay until then. Room
+  // for `expectedHeaders` headers is made at once (more may be taken).
+  ImageJudge(const unsigned char* lead, std::size_t leadSize, std::uint64_t fileSize,
+             std::size_t expectedHeaders);
 
   // Whether a header of these fields is judged by its track table too
   // (its write-protect byte is one of no tool's own): then addHeader must

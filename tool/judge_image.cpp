@@ -7,7 +7,8 @@ bool judgeOpenImage(d88image::D88Image& image, std::int64_t fileSize, ImageVerdi
   unsigned char lead[kVerdictLeadSize];
   const int leadSize = image.readBytes(0, lead, static_cast<int>(sizeof lead));
   if (image.ioError()) return false;  // the first bytes could not be read
-  ImageJudge judge(lead, static_cast<std::size_t>(leadSize), static_cast<std::uint64_t>(fileSize));
+  ImageJudge judge(lead, static_cast<std::size_t>(leadSize), static_cast<std::uint64_t>(fileSize),
+                   static_cast<std::size_t>(image.diskCount()));
   unsigned char header[kVerdictHeaderSize];  // a header's bytes, where its fields do not decide
   for (int i = 0; i < image.diskCount(); ++i) {
     d88image::D88Image::DiskInfo info{};
