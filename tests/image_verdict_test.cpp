@@ -33,18 +33,25 @@ std::int32_t le32(const Bytes& bytes, std::size_t at) {
 // the start of the one before plus its size field, while a size field of a
 // header or more places one and a whole header is there, up to 64).
 ImageVerdict judge(const Bytes& file) {
-  std::vector<DiskHeaderBytes> headers;
+  const std::size_t lead = std::min<std::size_t>(file.size(), kVerdictLeadSize);
+  ImageJudge judge(file.data(), lead, file.size(), 1);  // room for one; more come
   std::uint64_t at = 0;
-  while (at + kHeader <= file.size() && headers.size() < 64) {
-    DiskHeaderBytes header{};
-    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), kHeader, header.begin());
-    headers.push_back(header);
+  for (int headers = 0; at + kHeader <= file.size() && headers < 64; ++headers) {
+    // Each header by its fields, as the scan keeps them, and from a copy
+    // of its own where they do not decide, gone once taken.
+    HeaderFields fields;
     const std::int32_t size = le32(file, at + 0x1C);
+    fields.size = size;
+    fields.media = file[at + 0x1B];
+    fields.writeProtect = file[at + 0x1A];
+    Bytes header(file.begin() + static_cast<std::ptrdiff_t>(at),
+                 file.begin() + static_cast<std::ptrdiff_t>(at + kHeader));
+    judge.addHeader(fields, ImageJudge::needsHeaderBytes(fields) ? header.data() : nullptr);
+    std::fill(header.begin(), header.end(), 0xEE);
     if (size < static_cast<std::int32_t>(kHeader)) break;
     at += static_cast<std::uint64_t>(size);
   }
-  const std::size_t lead = std::min<std::size_t>(file.size(), kVerdictLeadSize);
-  return judgeImage(file.data(), lead, file.size(), headers);
+  return judge.verdict();
 }
 
 // A disk header whose size, media and write-protect fields are as given
@@ -211,6 +218,9 @@ TEST(NotAnImage, EachKindOfFileGetsItsReason) {
        "disk header not plausible: size 1633771873, media 0x61, write-protect 0x61"},
       {"an overlong UTF-8 form", overlong,
        "disk header not plausible: size 1633771873, media 0x61, write-protect 0x61"},
+      {"two headers, neither plausible: the first is named",
+       plus(header(688, 0x77, 0x05), header(700, 0x66, 0x00)),
+       "disk header not plausible: size 688, media 0x77, write-protect 0x05"},
   };
   for (const Case& c : cases) {
     const ImageVerdict verdict = judge(c.file);
@@ -243,6 +253,9 @@ TEST(AnImage, NotADiskAndTrailingFacts) {
   const Bytes diskB = d88::demoDiskB().build();
   const Bytes diskC = d88::demoDiskC().build();
   Bytes junkHeader = header(0, 0x77, 0x00);
+  // Another tool's write-protect byte: the track table decides.
+  Bytes otherProtect = diskB;
+  otherProtect[0x1A] = 0x01;
   struct Case {
     const char* what;
     Bytes file;
@@ -253,6 +266,11 @@ TEST(AnImage, NotADiskAndTrailingFacts) {
   const Case cases[] = {
       {"one disk", diskB, {true}, {false}, 0},
       {"two disks", plus(diskB, diskC), {true, true}, {false, false}, 0},
+      {"9 bytes after the third disk",
+       plus(plus(plus(diskB, diskC), diskB), Bytes(9, 0)),
+       {true, true, true},
+       {false, false, false},
+       9},
       {"100 bytes after the disk", plus(diskB, Bytes(100, 0xAB)), {true}, {false}, 100},
       {"687 bytes after the disk", plus(diskB, Bytes(687, 0)), {true}, {false}, 687},
       {"a header's worth of junk after the disk",
@@ -266,6 +284,16 @@ TEST(AnImage, NotADiskAndTrailingFacts) {
        {true, false},
        5},
       {"a disk cut short", Bytes(diskB.begin(), diskB.begin() + 5000), {true}, {false}, 0},
+      {"another write-protect byte, the tracks right after the header",
+       plus(otherProtect, Bytes(3, 0)),
+       {true},
+       {false},
+       3},
+      {"another write-protect byte, the tracks further on",
+       plus(diskB, header(688, 0x00, 0x01, 0x3000)),
+       {true, false},
+       {false, true},
+       0},
   };
   for (const Case& c : cases) {
     const ImageVerdict verdict = judge(c.file);

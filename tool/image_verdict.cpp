@@ -3,6 +3,7 @@
 #include <d88image/d88_image.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -168,17 +169,55 @@ bool isText(const unsigned char* lead, std::size_t leadSize, std::uint64_t fileS
   return accepted(decodeUtf8(lead, leadSize)) || accepted(decodeShiftJis(lead, leadSize));
 }
 
-std::string headerReason(const unsigned char* header) {
+std::string headerReason(const HeaderFields& fields) {
   char text[96];
   std::snprintf(text, sizeof text,
                 "disk header not plausible: size %ld, media 0x%02x, write-protect 0x%02x",
-                static_cast<long>(readLe32(header + D88Image::kDiskSizeOffset)),
-                header[D88Image::kMediaOffset], header[D88Image::kWriteProtectOffset]);
+                static_cast<long>(fields.size), fields.media, fields.writeProtect);
   return text;
 }
 
-std::string notImageReason(const unsigned char* lead, std::size_t leadSize, std::uint64_t fileSize,
-                           const unsigned char* firstHeader) {
+HeaderFields fieldsOf(const unsigned char* header) {
+  HeaderFields fields;
+  fields.size = readLe32(header + D88Image::kDiskSizeOffset);
+  fields.media = header[D88Image::kMediaOffset];
+  fields.writeProtect = header[D88Image::kWriteProtectOffset];
+  return fields;
+}
+
+// How far a header's fields decide whether it is plausible.
+enum class ByFields { kPlausible, kNotPlausible, kByTracks };
+
+ByFields judgeFields(const HeaderFields& fields) {
+  if (fields.size < kMinDiskSize) return ByFields::kNotPlausible;
+  const int media = fields.media;
+  const bool knownMedia =
+      media == 0x00 || media == 0x10 || media == 0x20 || media == 0x30 || media == 0x40;
+  if (!knownMedia) return ByFields::kNotPlausible;
+  const int protect = fields.writeProtect;
+  if (protect == kProtectNone || protect == kProtectOn) return ByFields::kPlausible;
+  return ByFields::kByTracks;
+}
+
+// Whether a header whose fields are `fields` and whose bytes are `header`
+// (read only where the fields leave it to the tracks) is plausible.
+bool plausible(const HeaderFields& fields, const unsigned char* header) {
+  switch (judgeFields(fields)) {
+    case ByFields::kPlausible:
+      return true;
+    case ByFields::kNotPlausible:
+      return false;
+    case ByFields::kByTracks:
+      break;
+  }
+  const std::int32_t tracks = lowestTrackOffset(header);
+  return tracks == kShortTableTracks || tracks == kFullTableTracks;
+}
+
+// Why a file with no plausible header is no image, where more than a
+// header tells; empty where only the first header can.
+std::string notImageReason(const unsigned char* lead, std::size_t leadSize,
+                           std::uint64_t fileSize) {
   if (fileSize == 0) return "empty";
   if (const Signature* s = signatureOf(lead, leadSize)) return s->reason;
   if (fileSize < kVerdictHeaderSize) {
@@ -191,56 +230,64 @@ std::string notImageReason(const unsigned char* lead, std::size_t leadSize, std:
     if (fileSize == dump.size) return dump.reason;
   }
   if (isText(lead, leadSize, fileSize)) return "text";
-  return firstHeader != nullptr ? headerReason(firstHeader) : "disk header not plausible";
+  return {};
 }
 
 }  // namespace
 
-bool isPlausibleHeader(const unsigned char* header) {
-  if (readLe32(header + D88Image::kDiskSizeOffset) < kMinDiskSize) return false;
-  const int media = header[D88Image::kMediaOffset];
-  const bool knownMedia =
-      media == 0x00 || media == 0x10 || media == 0x20 || media == 0x30 || media == 0x40;
-  if (!knownMedia) return false;
-  const int protect = header[D88Image::kWriteProtectOffset];
-  if (protect == kProtectNone || protect == kProtectOn) return true;
-  const std::int32_t tracks = lowestTrackOffset(header);
-  return tracks == kShortTableTracks || tracks == kFullTableTracks;
+bool isPlausibleHeader(const unsigned char* header) { return plausible(fieldsOf(header), header); }
+
+ImageJudge::ImageJudge(const unsigned char* lead, std::size_t leadSize, std::uint64_t fileSize,
+                       std::size_t expectedHeaders)
+    : lead(lead), leadSize(leadSize), fileSize(fileSize) {
+  const Signature* signature = signatureOf(lead, leadSize);
+  forcedOut = signature != nullptr && signature->strong;
+  made.headers.reserve(expectedHeaders);
 }
 
-ImageVerdict judgeImage(const unsigned char* lead, std::size_t leadSize, std::uint64_t fileSize,
-                        const std::vector<DiskHeaderBytes>& headers) {
-  ImageVerdict verdict;
-  const Signature* signature = signatureOf(lead, leadSize);
-  const bool forcedOut = signature != nullptr && signature->strong;
-  for (const DiskHeaderBytes& header : headers) {
-    HeaderVerdict h;
-    h.plausible = !forcedOut && isPlausibleHeader(header.data());
-    h.media = header[D88Image::kMediaOffset];
-    verdict.isImage = verdict.isImage || h.plausible;
-    verdict.headers.push_back(h);
+bool ImageJudge::needsHeaderBytes(const HeaderFields& fields) {
+  return judgeFields(fields) == ByFields::kByTracks;
+}
+
+void ImageJudge::addHeader(const HeaderFields& fields, const unsigned char* header) {
+  if (!anyHeader) {
+    first = fields;
+  } else {
+    // The disks lie back to back from offset 0, each as long as its size
+    // field says.
+    lastStart += static_cast<std::uint64_t>(lastSize);
   }
-  if (!verdict.isImage) {
-    const unsigned char* first = !headers.empty()                 ? headers.front().data()
-                                 : leadSize >= kVerdictHeaderSize ? lead
-                                                                  : nullptr;
-    verdict.reason = notImageReason(lead, leadSize, fileSize, first);
-    return verdict;
+  anyHeader = true;
+  lastSize = fields.size;
+  HeaderVerdict h;
+  h.plausible = !forcedOut && plausible(fields, header);
+  h.media = fields.media;
+  made.isImage = made.isImage || h.plausible;
+  made.headers.push_back(h);
+}
+
+ImageVerdict ImageJudge::verdict() {
+  if (!made.isImage) {
+    made.reason = notImageReason(lead, leadSize, fileSize);
+    if (!made.reason.empty()) return std::move(made);
+    // The first header names the reason: the scan's, or with none the
+    // file's first bytes read as one.
+    if (anyHeader) {
+      made.reason = headerReason(first);
+    } else if (leadSize >= kVerdictHeaderSize) {
+      made.reason = headerReason(fieldsOf(lead));
+    } else {
+      made.reason = "disk header not plausible";
+    }
+    return std::move(made);
   }
-  for (HeaderVerdict& h : verdict.headers) h.notADisk = !h.plausible;
-  // Where the last disk ends: the disks lie back to back from offset 0,
-  // each as long as its size field says.
-  std::uint64_t start = 0;
-  for (std::size_t k = 0; k + 1 < headers.size(); ++k) {
-    start += static_cast<std::uint64_t>(readLe32(headers[k].data() + D88Image::kDiskSizeOffset));
-  }
-  if (verdict.headers.back().plausible) {
-    const std::uint64_t end =
-        start +
-        static_cast<std::uint64_t>(readLe32(headers.back().data() + D88Image::kDiskSizeOffset));
+  for (HeaderVerdict& h : made.headers) h.notADisk = !h.plausible;
+  // Where the last disk ends.
+  if (made.headers.back().plausible) {
+    const std::uint64_t end = lastStart + static_cast<std::uint64_t>(lastSize);
     if (end < fileSize && fileSize - end < kVerdictHeaderSize) {
-      verdict.trailingBytes = static_cast<std::int64_t>(fileSize - end);
+      made.trailingBytes = static_cast<std::int64_t>(fileSize - end);
     }
   }
-  return verdict;
+  return std::move(made);
 }

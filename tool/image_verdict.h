@@ -13,7 +13,6 @@
 #ifndef D88CUT_TOOL_IMAGE_VERDICT_H
 #define D88CUT_TOOL_IMAGE_VERDICT_H
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,7 +21,6 @@
 // How many of a file's first bytes the verdict looks at.
 constexpr std::size_t kVerdictLeadSize = 4096;
 constexpr std::size_t kVerdictHeaderSize = 688;
-using DiskHeaderBytes = std::array<unsigned char, kVerdictHeaderSize>;
 
 struct HeaderVerdict {
   bool plausible = false;
@@ -39,7 +37,7 @@ struct ImageVerdict {
   // "empty", "ZIP archive: unzip it first", "text", "disk header not
   // plausible: size S, media 0xNN, write-protect 0xNN" ...
   std::string reason;
-  std::vector<HeaderVerdict> headers;  // one per header given, in order
+  std::vector<HeaderVerdict> headers;  // one per header taken, in order
   // An image whose last disk ends fewer than 688 bytes before the end of
   // the file: how many bytes follow it (the note "trailing: N bytes after
   // the last disk"); 0 for none.
@@ -49,13 +47,53 @@ struct ImageVerdict {
 // True when the 688 bytes at `header` are a plausible disk header.
 bool isPlausibleHeader(const unsigned char* header);
 
-// The verdict on a file of `fileSize` bytes whose first bytes are
-// lead[0..leadSize-1] (up to kVerdictLeadSize of them, fewer only when the
-// file is shorter) and whose disk headers, as the reader's scan found them
-// one after another from offset 0, are `headers`. A file that begins with
-// the signature of an archive or of another disk-image format has no
-// plausible header, whatever its bytes at 0x1A-0x1F.
-ImageVerdict judgeImage(const unsigned char* lead, std::size_t leadSize, std::uint64_t fileSize,
-                        const std::vector<DiskHeaderBytes>& headers);
+// The fields of a disk header that decide most verdicts on it.
+struct HeaderFields {
+  std::int32_t size = 0;  // 0x1C, signed
+  int media = 0;          // 0x1B
+  int writeProtect = 0;   // 0x1A
+};
+
+// The verdict on a file, made header by header: the disk headers the
+// reader's scan found one after another from offset 0 are taken one at a
+// time, in order, and nothing of a header is kept but what the verdict
+// needs. A file that begins with the signature of an archive or of another
+// disk-image format has no plausible header, whatever its bytes at
+// 0x1A-0x1F.
+class ImageJudge {
+ public:
+  // For a file of `fileSize` bytes whose first bytes are lead[0..leadSize-1]
+  // (up to kVerdictLeadSize of them, fewer only when the file is shorter);
+  // the lead is read again by verdict(), and must stay until then. Room
+  // for `expectedHeaders` headers is made at once (more may be taken).
+  ImageJudge(const unsigned char* lead, std::size_t leadSize, std::uint64_t fileSize,
+             std::size_t expectedHeaders);
+
+  // Whether a header of these fields is judged by its track table too
+  // (its write-protect byte is one of no tool's own): then addHeader must
+  // be given its bytes.
+  static bool needsHeaderBytes(const HeaderFields& fields);
+
+  // Takes the next disk header, of `fields`; `header` is its
+  // kVerdictHeaderSize bytes (read during the call only) where
+  // needsHeaderBytes says so, else unused (nullptr will do).
+  void addHeader(const HeaderFields& fields, const unsigned char* header);
+
+  // The verdict on the file and on every header taken; the judge is spent.
+  ImageVerdict verdict();
+
+ private:
+  const unsigned char* lead;
+  std::size_t leadSize;
+  std::uint64_t fileSize;
+  bool forcedOut;  // a strong signature: no header is plausible
+  bool anyHeader = false;
+  HeaderFields first;  // of the first header taken
+  // Where the last header taken begins, as the size fields before it place
+  // it, and its size field.
+  std::uint64_t lastStart = 0;
+  std::int32_t lastSize = 0;
+  ImageVerdict made;
+};
 
 #endif  // D88CUT_TOOL_IMAGE_VERDICT_H

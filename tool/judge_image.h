@@ -1,7 +1,9 @@
 // The verdict (image_verdict.h) on the file the reader has open: its first
 // bytes and its disk headers as the reader's scan read them, taken from the
-// reader (D88Image::readBytes), which reads again only the first bytes its
-// cache does not hold. The reader's own calls and results are left as they
+// reader (D88Image::diskInfo, and D88Image::readBytes for the first bytes
+// and a header whose fields do not decide), which reads again only the
+// first bytes its cache does not hold. The headers are judged one at a
+// time, none kept. The reader's own calls and results are left as they
 // were.
 #ifndef D88CUT_TOOL_JUDGE_IMAGE_H
 #define D88CUT_TOOL_JUDGE_IMAGE_H

@@ -277,7 +277,8 @@ Handle Directory::createTemporary(const char* name, const Existing& existing, ch
     }
     int fd = -1;
     int openError = 0;
-    std::memcpy(activePath, path, kMaxPathLength);
+    // The name only, not all its room (4 KiB a file).
+    std::memcpy(activePath, path, std::strlen(path) + 1);
     std::atomic_signal_fence(std::memory_order_release);  // the path before the state
     beginChange();
     fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
