@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
+#include <string>
 #include <vector>
 
 #include "crc32.h"
@@ -28,8 +28,9 @@ TEST(Crc32, KnownValues) {
                {"123456789", 0xCBF43926U},
                {"The quick brown fox jumps over the lazy dog", 0x414FA339U}};
   for (const auto& c : cases) {
-    EXPECT_EQ(crc32(reinterpret_cast<const unsigned char*>(c.text), std::strlen(c.text)), c.crc)
-        << c.text;
+    const std::string text = c.text;
+    const std::vector<unsigned char> bytes(text.begin(), text.end());
+    EXPECT_EQ(crc32(bytes.data(), bytes.size()), c.crc) << text;
   }
 }
 

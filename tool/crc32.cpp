@@ -9,7 +9,7 @@ namespace {
 // eight bytes of a step each look up the part of the remainder they make.
 using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
 
-constexpr Tables makeTables() {
+Tables makeTables() {
   Tables tables{};
   for (std::uint32_t n = 0; n < 256; ++n) {
     std::uint32_t c = n;
@@ -27,7 +27,12 @@ constexpr Tables makeTables() {
   return tables;
 }
 
-constexpr Tables kTables = makeTables();
+// Made at the first CRC, not when the tool is compiled: 8 KiB less in the
+// web page, for a few microseconds once per run.
+const Tables& tables() {
+  static const Tables made = makeTables();
+  return made;
+}
 
 // The four bytes at p, the first the lowest (the order the remainder takes
 // them in), whatever the machine's byte order.
@@ -43,7 +48,7 @@ std::uint32_t crc32(const unsigned char* bytes, std::size_t length) {
 }
 
 std::uint32_t crc32Update(std::uint32_t crc, const unsigned char* bytes, std::size_t length) {
-  const auto& t = kTables;
+  const Tables& t = tables();
   std::uint32_t c = crc ^ 0xFFFFFFFFU;
   std::size_t i = 0;
   for (; length - i >= 8; i += 8) {
