@@ -96,7 +96,7 @@ std::size_t TrackIndex::find(const unsigned char* id, std::size_t* looked) const
   // With IDs that all differ, a match is the only one: every record before
   // it is one a lookup from the first passes over.
   std::size_t at = afterFound;
-  if (!(at > 0 && at < findable && distinct && matches(found[at]))) {
+  if (!(at < findable && distinct && matches(found[at]))) {
     for (at = 0; at < findable && !matches(found[at]); ++at) {
     }
   }
