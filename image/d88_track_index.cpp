@@ -47,9 +47,10 @@ TrackIndex& TrackIndex::operator=(TrackIndex&& other) noexcept {
   return *this;
 }
 
-// Room for twice as many records (64 at first: any real track).
+// Room for twice as many records (32 at first: a track of most disks; each
+// page of room a process first writes costs it a page fault).
 bool TrackIndex::grow() {
-  const std::size_t more = room == 0 ? 64 : 2 * room;
+  const std::size_t more = room == 0 ? 32 : 2 * room;
   void* bigger =
       std::realloc(found, more * sizeof(TrackRecord));  // NOLINT(cppcoreguidelines-no-malloc)
   if (bigger == nullptr) {
