@@ -162,11 +162,14 @@ bool D88Image::open(const char* path) {
 }
 
 int D88Image::readAheadFrom(std::int64_t offset) const {
-  DiskInfo disk{};
+  // Each disk's start and size field from the scan's kept read of it.
+  std::int64_t start = 0;
+  int kept = 0;
   for (int i = 0; in().wholeDisks && i < count; ++i) {
-    diskInfo(i, &disk);
-    if (offset >= disk.offset && offset - disk.offset < disk.size) {
-      return static_cast<int>(disk.offset + disk.size - offset);
+    const unsigned char* header = in().source.keptRead(i, &start, &kept);
+    const std::int32_t size = readLe32(header + kDiskSizeOffset);
+    if (offset >= start && offset - start < size) {
+      return static_cast<int>(start + size - offset);
     }
   }
   return ByteSource::kFirstFill;
@@ -212,9 +215,9 @@ bool D88Image::selectDisk(int index) {
   if (index < 0 || index >= count) {
     return false;
   }
-  DiskInfo disk{};
-  diskInfo(index, &disk);
-  const std::int64_t at = disk.offset;
+  std::int64_t at = 0;
+  int kept = 0;
+  in().source.keptRead(index, &at, &kept);
   unsigned char bytes[kDiskHeaderSize];
   if (in().source.readHeader(at, bytes, kDiskHeaderSize, readAheadFrom(at)) != kDiskHeaderSize) {
     return false;  // the file has changed since the scan
