@@ -123,14 +123,16 @@ bool D88Image::open(const char* path) {
   // holds in the first of them (all of a file of one disk); the headers it
   // holds come from there.
   // Each read takes the bytes after the header too, where the file holds
-  // them (scannedBytes); a header cut short ends the scan.
+  // them (scannedBytes); a header cut short ends the scan, an error met
+  // after the header only what is kept of the disk's start.
   std::int64_t next = 0;
   bool more = true;
   unsigned char bytes[kScannedBytes];
   while (count < kMaxDisks) {
-    const int got = in().wholeDisks && next == 0
-                        ? source.readHeader(0, bytes, kScannedBytes, ByteSource::kLargestCache)
-                        : source.readCachedOrDirect(next, bytes, kScannedBytes);
+    const int got =
+        in().wholeDisks && next == 0
+            ? source.readHeader(0, bytes, kScannedBytes, ByteSource::kLargestCache, kDiskHeaderSize)
+            : source.readCachedOrDirect(next, bytes, kScannedBytes, kDiskHeaderSize);
     if (got < kDiskHeaderSize) {
       more = false;
       break;

@@ -197,7 +197,7 @@ bool ByteSource::size(std::int64_t* out) {
   return true;
 }
 
-int ByteSource::readDirect(std::int64_t offset, unsigned char* out, int length) {
+int ByteSource::readDirect(std::int64_t offset, unsigned char* out, int length, int required) {
   if (length <= 0 || !isOpen() || offset < 0 || offset >= limit) {
     return 0;
   }
@@ -210,21 +210,27 @@ int ByteSource::readDirect(std::int64_t offset, unsigned char* out, int length) 
   }
   int error = 0;
   const int got = readFile(offset, out, length, &error);
-  if (error != 0) {
+  if (error != 0 && got < (required < 0 ? length : required)) {
     fail(error);
   }
   return got;
 }
 
-int ByteSource::readCachedOrDirect(std::int64_t offset, unsigned char* out, int length) {
-  if (length > 0 && holds(offset, length) && offset <= limit - length) {
-    std::memcpy(out, buffer() + (offset - cacheStart), static_cast<std::size_t>(length));
-    return length;
+int ByteSource::readCachedOrDirect(std::int64_t offset, unsigned char* out, int length,
+                                   int required) {
+  // No read gives more than the file held when opened: a cache that holds
+  // the bytes up to its end answers for them.
+  const std::int64_t there =
+      offset >= 0 && fileEnd() - offset < length ? fileEnd() - offset : length;
+  if (there > 0 && holds(offset, there) && offset <= limit - there) {
+    std::memcpy(out, buffer() + (offset - cacheStart), static_cast<std::size_t>(there));
+    return static_cast<int>(there);
   }
-  return readDirect(offset, out, length);
+  return readDirect(offset, out, length, required);
 }
 
-int ByteSource::readHeader(std::int64_t offset, unsigned char* out, int length, int ahead) {
+int ByteSource::readHeader(std::int64_t offset, unsigned char* out, int length, int ahead,
+                           int required) {
   if (length <= 0 || !isOpen() || offset < 0 || offset >= limit) {
     return 0;
   }
@@ -238,7 +244,7 @@ int ByteSource::readHeader(std::int64_t offset, unsigned char* out, int length, 
   // The cache holds bytes read after the scan (the last disk's reads may
   // have run on into this header), or those of the scan's first read of a
   // file read whole; the kept reads are not looked at.
-  return readCached(offset, out, length, ahead);
+  return readCached(offset, out, length, ahead, required < 0 ? length : required);
 }
 
 void ByteSource::keep(std::int64_t offset, const unsigned char* bytes, int length) {
@@ -270,10 +276,11 @@ int ByteSource::readBytes(std::int64_t offset, unsigned char* out, int length, i
       return length;
     }
   }
-  return readCached(offset, out, length, ahead);
+  return readCached(offset, out, length, ahead, length);
 }
 
-int ByteSource::readCached(std::int64_t offset, unsigned char* out, int length, int ahead) {
+int ByteSource::readCached(std::int64_t offset, unsigned char* out, int length, int ahead,
+                           int required) {
   // A fill reads kFirstFill bytes, or `ahead` as far as the cache holds;
   // reading ahead asks the cache for all of those (up to the file's end),
   // not just the bytes wanted now.
@@ -290,7 +297,7 @@ int ByteSource::readCached(std::int64_t offset, unsigned char* out, int length, 
   int error = 0;
   if (length > capacity) {
     const int got = readFile(offset, out, length, &error);
-    if (error != 0) {
+    if (error != 0 && got < required) {
       fail(error);
     }
     return got;
@@ -302,7 +309,7 @@ int ByteSource::readCached(std::int64_t offset, unsigned char* out, int length, 
   pendingError = 0;
   const int delivered = got < length ? got : length;
   if (error != 0) {
-    if (delivered < length) {
+    if (delivered < required) {
       fail(error);  // the bytes asked for are cut by the error
     } else {
       pendingError = error;  // met where the bytes read end, as a fill's

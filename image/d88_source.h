@@ -109,9 +109,12 @@ class ByteSource {
   }
   // Reads up to `length` bytes at `offset` straight from the file, within the
   // limit but outside the cache and the budget: for the disk headers, a few.
-  int readDirect(std::int64_t offset, unsigned char* out, int length);
+  // An error met after the first `required` bytes (all of them where not
+  // given) only ends what is read: the scan needs a header whole, the bytes
+  // after it only where the file gives them.
+  int readDirect(std::int64_t offset, unsigned char* out, int length, int required = -1);
   // As readDirect, from the cache where it holds all the bytes.
-  int readCachedOrDirect(std::int64_t offset, unsigned char* out, int length);
+  int readCachedOrDirect(std::int64_t offset, unsigned char* out, int length, int required = -1);
   // As readDirect, for the header of the disk about to be read, read again
   // since the scan (which shows a file changed since): from the cache where
   // it holds them (bytes read after the scan, or in the scan's first read
@@ -120,7 +123,7 @@ class ByteSource {
   // at most) that the cache then holds, so that the disk's first track,
   // right after its header, is read on from it (all of the disk, for a
   // caller that reads it whole). Only the bytes past `length` are charged.
-  int readHeader(std::int64_t offset, unsigned char* out, int length, int ahead);
+  int readHeader(std::int64_t offset, unsigned char* out, int length, int ahead, int required = -1);
   // Keeps the `length` bytes (at most kKeptSize) the scan read at
   // `offset`, past the offset of the one kept before, for readBytes
   // (nothing once kKeptCount are kept).
@@ -190,7 +193,7 @@ class ByteSource {
   // readHeader and readBytes past their checks: `length` bytes at `offset`
   // from the cache where it holds them all, else read from the file (with
   // `ahead` bytes in all, as readHeader).
-  int readCached(std::int64_t offset, unsigned char* out, int length, int ahead);
+  int readCached(std::int64_t offset, unsigned char* out, int length, int ahead, int required);
   int readFile(std::int64_t offset, unsigned char* out, int count, int* error);
   void takeOver(ByteSource& other);
   // Where the cached bytes are: the heap cache while it is in use, else the

@@ -30,20 +30,21 @@ TEST(Crc32, KnownValues) {
   for (const auto& c : cases) {
     const std::string text = c.text;
     const std::vector<unsigned char> bytes(text.begin(), text.end());
-    EXPECT_EQ(crc32(bytes.data(), bytes.size()), c.crc) << text;
+    EXPECT_EQ(Crc32().of(bytes.data(), bytes.size()), c.crc) << text;
   }
 }
 
 TEST(Crc32, AnyLengthAlignmentAndSplitIsTheBitwiseOne) {
   std::vector<unsigned char> bytes(80);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 37 + 11);
+  const Crc32 crc;
   for (std::size_t from = 0; from < 8; ++from) {
     for (std::size_t length = 0; from + length <= bytes.size(); ++length) {
       const unsigned char* p = bytes.data() + from;
       const std::uint32_t expected = bitwise(p, length);
-      ASSERT_EQ(crc32(p, length), expected) << from << " " << length;
+      ASSERT_EQ(crc.of(p, length), expected) << from << " " << length;
       for (std::size_t cut = 0; cut <= length; cut += 3) {
-        ASSERT_EQ(crc32Update(crc32(p, cut), p + cut, length - cut), expected)
+        ASSERT_EQ(crc.update(crc.of(p, cut), p + cut, length - cut), expected)
             << from << " " << length << " split at " << cut;
       }
     }

@@ -234,6 +234,50 @@ TEST(Source, ReadBytesReadsWhatIsHeldOnceAndItsErrorsStay) {
   expectAt(100000, 689, 1);
 }
 
+// The scan's reads: an error met after the bytes required (a disk header)
+// only ends what they deliver; one inside them is an I/O error, as it is for
+// any read that does not say what it requires. A read of the file's first
+// bytes into the cache meets its error again when reads go on to it.
+TEST(Source, AnErrorPastTheBytesRequiredOnlyEndsTheRead) {
+  struct Case {
+    const char* what;
+    std::size_t failAt;
+    int required;  // -1: all
+    bool ahead;    // through the cache, reading ahead, as a listing's first read does
+    int delivered;
+    bool error;
+  };
+  const Case cases[] = {
+      {"past the header", 700, 688, false, 700, false},
+      {"inside the header", 600, 688, false, 600, true},
+      {"all required", 700, -1, false, 700, true},
+      {"past the header, reading ahead", 5000, 688, true, 736, false},
+      {"inside the header, reading ahead", 600, 688, true, 600, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FailingFile file;
+    file.bytes = counting(20000);
+    file.failAt = c.failAt;
+    ByteSource source;
+    source.adopt(&FailingFile::read, &file);
+    unsigned char buffer[736];
+    const int got = c.ahead ? source.readHeader(0, buffer, 736, 16384, c.required)
+                            : source.readCachedOrDirect(0, buffer, 736, c.required);
+    EXPECT_EQ(got, c.delivered);
+    EXPECT_EQ(differenceAt(file.bytes, 0, buffer, got), "");
+    EXPECT_EQ(source.ioError(), c.error);
+    if (c.ahead && !c.error) {
+      // The bytes the read held come without a read; reading on meets the error.
+      const int reads = file.reads;
+      ASSERT_EQ(source.read(1000, buffer, 100), 100);
+      EXPECT_EQ(file.reads, reads);
+      EXPECT_EQ(source.read(static_cast<std::int64_t>(c.failAt), buffer, 100), 0);
+      EXPECT_TRUE(source.ioError());
+    }
+  }
+}
+
 // A moved source reads on from the same file, its cache with it: the
 // object's own, or the heap's that a roomy open takes for a file longer than
 // that; a move-assigned one too, over a source that had a file of its own.

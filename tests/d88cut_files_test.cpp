@@ -59,7 +59,7 @@ std::vector<std::string> filesBlock(const std::string& listing) {
 std::string crcOf(const Bytes& bytes) {
   char text[9];
   std::snprintf(text, sizeof text, "%08x",
-                static_cast<unsigned>(crc32(bytes.data(), bytes.size())));
+                static_cast<unsigned>(Crc32().of(bytes.data(), bytes.size())));
   return text;
 }
 

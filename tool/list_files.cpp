@@ -38,10 +38,11 @@ void appendFaults(std::uint32_t faults, std::string* text) {
 
 // The CRC-32 of a file's bytes as the file system reads them.
 struct CrcSink {
+  const Crc32& tables;
   std::uint32_t crc = 0;
   static bool add(void* context, const unsigned char* bytes, std::size_t length) {
     auto* sink = static_cast<CrcSink*>(context);
-    sink->crc = crc32Update(sink->crc, bytes, length);
+    sink->crc = sink->tables.update(sink->crc, bytes, length);
     return true;
   }
 };
@@ -107,7 +108,7 @@ std::string shownName(const ShiftJisEncoder& encoder, bool utf8, const std::stri
   return utf8 ? name : encoder.encode(name);
 }
 
-bool readFiles(D88Image& image, FileSystem& files, ListedFiles* listed) {
+bool readFiles(D88Image& image, FileSystem& files, const Crc32& crc, ListedFiles* listed) {
   *listed = ListedFiles{};
   if (!files.open(image, shiftJisCharacter)) {
     if (image.ioError()) return false;
@@ -145,7 +146,7 @@ bool readFiles(D88Image& image, FileSystem& files, ListedFiles* listed) {
     entry.sizeField = e.sizeField;
     entry.length = e.length;
     if (!e.deleted && !e.directory) {
-      CrcSink sink;
+      CrcSink sink{crc};
       entry.faults = files.readFile(i, CrcSink::add, &sink);
       if (image.ioError()) return false;
       entry.crcKnown = (entry.faults & (d88image::kFaultBudget | d88image::kFaultReadError)) == 0;

@@ -22,6 +22,7 @@
 
 #include <d88image/file_system.h>
 
+#include "crc32.h"
 #include "shift_jis.h"
 #include "workspace.h"
 
@@ -69,9 +70,10 @@ struct FileLister {
 };
 
 // Reads the file system of the image's selected disk (through `files`) and
-// the CRC of each file into *listed; every read goes through the image and its cost budget.
-// False when the image could not be read (its error is then left set).
-bool readFiles(D88Image& image, d88image::FileSystem& files, ListedFiles* listed);
+// the CRC of each file (with `crc`) into *listed; every read goes through
+// the image and its cost budget. False when the image could not be read
+// (its error is then left set).
+bool readFiles(D88Image& image, d88image::FileSystem& files, const Crc32& crc, ListedFiles* listed);
 
 // Appends the text listing's `files:` block to *lines, each line with its
 // newline, the names in UTF-8 where `utf8`, else in code page 932.

@@ -93,9 +93,10 @@ std::string describeTracks(D88Image& image, int present) {
 // The catalogue of the disk the job would cut: each file's length, what of
 // it the disk holds and the CRC-32 of the bytes the job would write. False
 // when the image could not be read (the files before are kept).
-bool describeCatalogue(Workspace& work, CatalogueDisk catalogue, ListedDisk& disk) {
+bool describeCatalogue(Workspace& work, CatalogueDisk catalogue, const Crc32& crc,
+                       ListedDisk& disk) {
   bool readable = true;
-  forEachCatalogueFile(catalogue, [&work, &readable, &disk](const NamedCut& cut) {
+  forEachCatalogueFile(catalogue, [&work, &readable, &disk, &crc](const NamedCut& cut) {
     if (!readable) return;
     CutBytes run;
     if (!readCut(work, cut, &run)) {
@@ -107,7 +108,7 @@ bool describeCatalogue(Workspace& work, CatalogueDisk catalogue, ListedDisk& dis
     file.length = cut.length;
     file.status = run.status;
     file.fromDisk = run.fromDisk;
-    file.crc32 = run.bytes != nullptr ? crc32(run.bytes, static_cast<std::size_t>(cut.length)) : 0;
+    file.crc32 = run.bytes != nullptr ? crc.of(run.bytes, static_cast<std::size_t>(cut.length)) : 0;
     file.marked = run.marked.count;
     file.markedReason = run.marked.reason;
     disk.catalogue.push_back(std::move(file));
@@ -197,7 +198,7 @@ void keepError(ListedImage& listed, std::string line) {
 // Lists one image; false when it could not be opened or read, or is no D88
 // image.
 bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& output,
-               d88image::FileSystem& fileSystem) {
+               d88image::FileSystem& fileSystem, const Crc32& crc) {
   D88Image& image = work.image;
   ListedImage listed;
   listed.path = path;
@@ -277,12 +278,12 @@ bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& 
         if (disk.set != SetDisk::kDiskA) {
           readable = describeCatalogue(
               work, disk.set == SetDisk::kDiskB ? CatalogueDisk::kDiskB : CatalogueDisk::kDiskC,
-              disk);
+              crc, disk);
         }
       }
     }
     if (readable) {
-      readable = readFiles(image, fileSystem, &disk.files);
+      readable = readFiles(image, fileSystem, crc, &disk.files);
       disk.filesRead = readable;
     }
     if (image.budgetReached()) {
@@ -314,6 +315,7 @@ int listImages(Workspace& work, Reporter& out, const std::vector<const char*>& i
                ListingFormat format) {
   const std::unique_ptr<ListingOutput> output = makeListingOutput(out, format);
   d88image::FileSystem fileSystem;  // its tables are made once, at the first disk
+  const Crc32 crc;
   // Every track of a disk is walked and its file system looked at: each
   // disk is read whole, in one read where the reader's cache holds it.
   work.image.readWholeDisks(true);
@@ -322,7 +324,7 @@ int listImages(Workspace& work, Reporter& out, const std::vector<const char*>& i
     // Standard output is all a listing makes: once it cannot be written
     // (a closed pipe, as `| head` leaves it), the rest is not read.
     if (out.outputFailed()) break;
-    allRead = listImage(work, out, path, *output, fileSystem) && allRead;
+    allRead = listImage(work, out, path, *output, fileSystem, crc) && allRead;
   }
   output->finish();
   work.image.open(nullptr);
