@@ -47,18 +47,20 @@ std::vector<Read> readsIn(const std::filesystem::path& log) {
   return reads;
 }
 
-// The reads --list makes of `disks` stored back to back.
-std::vector<Read> listReads(const std::vector<d88::Bytes>& disks) {
+// The reads the tool makes of `disks` stored back to back, run with `args`
+// before the image's path (--list by default).
+std::vector<Read> toolReads(const std::vector<d88::Bytes>& disks,
+                            std::vector<std::string> args = {"--list"}) {
   d88::ScratchDir dir;
   const std::string image = dir.put("image.d88", d88::concat(disks));
   const std::filesystem::path log = dir.path() / "reads.log";
   d88::RunOptions options;
   options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // no leak check under ptrace
-  const d88::RunResult run =
-      d88::runProgram(dir.path(), "strace",
-                      {"-o", log.string(), "-P", image, "-e", "trace=pread64", "-s", "0",
-                       d88::toolPath(), "--list", image},
-                      options);
+  std::vector<std::string> all = {"-o", log.string(), "-P",           image, "-e", "trace=pread64",
+                                  "-s", "0",          d88::toolPath()};
+  all.insert(all.end(), args.begin(), args.end());
+  all.push_back(image);
+  const d88::RunResult run = d88::runProgram(dir.path(), "strace", all, options);
   EXPECT_EQ(run.status, 0) << run.err;
   std::ifstream text(log);
   const std::string logged((std::istreambuf_iterator<char>(text)),
@@ -84,7 +86,7 @@ TEST(ListReads, AFileOfUpTo2MiBIsReadInOneRead) {
   const std::vector<d88::Bytes> disks = {d88::demoDiskB().build(), fsb::samples().front().image,
                                          d88::formattedDisk(40).build()};
   const long size = static_cast<long>(d88::concat(disks).size());
-  const std::vector<Read> reads = listReads(disks);
+  const std::vector<Read> reads = toolReads(disks);
   ASSERT_EQ(reads.size(), 1U) << shown(reads);
   EXPECT_EQ(reads[0].offset, 0);
   EXPECT_EQ(reads[0].asked, size);
@@ -109,9 +111,32 @@ TEST(ListReads, PastTheFirstReadEachDiskIsReadOnce) {
       {third, d88image::D88Image::kScannedBytes, d88image::D88Image::kScannedBytes},
       {second, static_cast<long>(b.size()), static_cast<long>(b.size())},  // DISK B
       {third, static_cast<long>(files.size()), static_cast<long>(files.size())}};
-  const std::vector<Read> reads = listReads({large, b, files});
+  const std::vector<Read> reads = toolReads({large, b, files});
   EXPECT_EQ(shown(reads), shown(expected));
 }
+// The cut reads a disk it passes over (its track 0's first sector, as the
+// scan read it, holds neither label) only in the scan: with two such disks
+// before DISK B, the only read after the scan's that falls inside them is
+// the one of the file's first bytes, which the verdict on the file looks at.
+TEST(CutReads, ADiskPassedOverIsReadOnlyByTheScan) {
+  if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
+  const d88::Bytes plain = d88::formattedDisk(40).build();
+  const std::int64_t diskB = 2 * static_cast<std::int64_t>(plain.size());
+  const std::vector<Read> reads = toolReads({plain, plain, d88::demoDiskB().build()}, {});
+  ASSERT_GE(reads.size(), 4U) << shown(reads);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(reads[i].offset,
+              static_cast<std::int64_t>(i) * static_cast<std::int64_t>(plain.size()));
+    EXPECT_EQ(reads[i].asked, d88image::D88Image::kScannedBytes);
+  }
+  std::vector<Read> before;
+  for (std::size_t i = 3; i < reads.size(); ++i) {
+    if (reads[i].offset < diskB) before.push_back(reads[i]);
+  }
+  ASSERT_EQ(before.size(), 1U) << shown(reads);
+  EXPECT_EQ(before[0].offset, 0) << shown(reads);
+}
+
 // An I/O error at any of those reads is told, with status 1: at the first,
 // the file is not opened; at a later one, the read error follows what was
 // listed before it. No line shows a size it could not read.
