@@ -4,6 +4,7 @@
 #ifndef D88CUT_TOOL_LABELS_H
 #define D88CUT_TOOL_LABELS_H
 
+constexpr int kLabelOffset = 1;  // in the sector's data
 constexpr int kLabelLength = 17;
 
 // DISK A and DISK C.

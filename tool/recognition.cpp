@@ -17,8 +17,9 @@ constexpr unsigned char kDiskCMark = '3';
 // table of 160 entries.
 constexpr std::int64_t kTrackAfterShortTable = 0x2A0;
 
-bool labelIs(const Recognition& found, const char* label) {
-  return std::memcmp(found.label, label, kLabelLength) == 0;
+// Whether the kLabelLength bytes at `bytes` are `label`.
+bool labelIs(const unsigned char* bytes, const char* label) {
+  return std::memcmp(bytes, label, kLabelLength) == 0;
 }
 
 }  // namespace
@@ -37,8 +38,8 @@ Recognition recogniseSelectedDisk(Workspace& work) {
     found.readFailed = true;
     return found;
   }
-  std::memcpy(found.label, buffer + 1, kLabelLength);
-  if (labelIs(found, kMainDiskLabel)) {
+  std::memcpy(found.label, buffer + kLabelOffset, kLabelLength);
+  if (labelIs(found.label, kMainDiskLabel)) {
     buffer[kDiskCProbeOffset] = 0;
     image.readSector(3, 1, 1, 3, kCatalogueSizeCode, buffer + kDiskCProbeOffset, kDiskCProbeLength);
     if (image.ioError()) {
@@ -46,7 +47,7 @@ Recognition recogniseSelectedDisk(Workspace& work) {
       return found;
     }
     found.disk = buffer[kDiskCProbeOffset] == kDiskCMark ? SetDisk::kDiskC : SetDisk::kDiskA;
-  } else if (labelIs(found, kToolDiskLabel)) {
+  } else if (labelIs(found.label, kToolDiskLabel)) {
     found.disk = SetDisk::kDiskB;
   }
   return found;
@@ -63,7 +64,7 @@ bool scanShowsNoSetDisk(const D88Image& image, int index) {
   // count field of 0 ends the lookup (left to recognition).
   const std::int64_t size = d88image::readLe32(start + D88Image::kDiskSizeOffset);
   const std::int64_t track = d88image::readLe32(start + D88Image::kTrackTableOffset);
-  const std::int64_t labelEnd = track + D88Image::kSectorHeaderSize + 1 + kLabelLength;
+  const std::int64_t labelEnd = track + D88Image::kSectorHeaderSize + kLabelOffset + kLabelLength;
   if (track < kTrackAfterShortTable || labelEnd > got || labelEnd > size) return false;
   const unsigned char* record = start + track;
   const unsigned char* data = record + D88Image::kSectorHeaderSize;
@@ -72,9 +73,9 @@ bool scanShowsNoSetDisk(const D88Image& image, int index) {
       record[D88Image::kRecordOffset] == 1 &&
       record[D88Image::kSizeCodeOffset] == kCatalogueSizeCode &&
       d88image::readLe16(record + D88Image::kSectorCountOffset) != 0 &&
-      d88image::readLe16(record + D88Image::kDataSizeOffset) >= 1 + kLabelLength;
-  return theLabelsSector && std::memcmp(data + 1, kMainDiskLabel, kLabelLength) != 0 &&
-         std::memcmp(data + 1, kToolDiskLabel, kLabelLength) != 0;
+      d88image::readLe16(record + D88Image::kDataSizeOffset) >= kLabelOffset + kLabelLength;
+  return theLabelsSector && !labelIs(data + kLabelOffset, kMainDiskLabel) &&
+         !labelIs(data + kLabelOffset, kToolDiskLabel);
 }
 
 const char* setDiskName(SetDisk disk) {
