@@ -119,9 +119,12 @@ bool D88Image::open(const char* path) {
   // back into disks already found, so that disk is the last. Positions stay
   // within 0..INT_MAX: a size that would carry the next disk's start outside
   // that range ends the scan after the disk that holds it.
-  // A file to be read whole is read from its start as far as the cache
-  // holds in the first of them (all of a file of one disk); the headers it
-  // holds come from there.
+  // A file to be read whole that the heap cache holds whole (a file of one
+  // disk) is read whole in the first of them, and the headers come from
+  // there. A longer one is scanned header by header and each disk read
+  // whole as it is selected: a first read of all the cache holds would
+  // touch pages of it (each a page fault, costly) that its disks of one
+  // size never need.
   // Each read takes the bytes after the header too, where the file holds
   // them (scannedBytes); a header cut short ends the scan, an error met
   // after the header only what is kept of the disk's start.
@@ -130,7 +133,7 @@ bool D88Image::open(const char* path) {
   unsigned char bytes[kScannedBytes];
   while (count < kMaxDisks) {
     const int got =
-        in().wholeDisks && next == 0
+        in().wholeDisks && next == 0 && source.fileEnd() <= ByteSource::kLargestCache
             ? source.readHeader(0, bytes, kScannedBytes, ByteSource::kLargestCache, kDiskHeaderSize)
             : source.readCachedOrDirect(next, bytes, kScannedBytes, kDiskHeaderSize);
     if (got < kDiskHeaderSize) {
@@ -300,6 +303,29 @@ int D88Image::scannedBytes(int index, unsigned char* buffer, int length) const {
 bool D88Image::badTrackEntry(int track) const {
   return current >= 0 && track >= 0 && track < tableEntries &&
          format::badEntry(in().storedEntries[track]);
+}
+
+D88Image::TrackCounts D88Image::trackCounts() const {
+  TrackCounts counts{0, 0, 0};
+  if (current < 0) {
+    return counts;
+  }
+  // One pass without a branch over all 164 slots, those past the table's
+  // end masked out, so that it vectorizes: an entry is usable as selectDisk
+  // found it (at 0x2A0 or after and within the disk's size), bad (inside
+  // the header), or past the disk's size (negative, or neither 0 nor bad
+  // and beyond the size).
+  const std::int32_t* entries = in().storedEntries;
+  for (int track = 0; track < kTrackCount; ++track) {
+    const std::int32_t entry = entries[track];
+    const int inTable = track < tableEntries ? 1 : 0;
+    const int placed = entry >= format::kShortestTrackStart ? 1 : 0;
+    const int withinSize = entry <= diskSize ? 1 : 0;
+    counts.usable += inTable & placed & withinSize;
+    counts.bad += inTable & (format::badEntry(entry) ? 1 : 0);
+    counts.pastSize += inTable & ((entry < 0 ? 1 : 0) | (placed & (withinSize ^ 1)));
+  }
+  return counts;
 }
 
 D88Image::Status D88Image::trackTableEntry(int track, std::int32_t* entry) const {

@@ -22,6 +22,68 @@ D88Image::SectorRecord fieldsOf(const TrackRecord& record) {
   return fields;
 }
 
+// The shape of a track laid out as nearly every real one is, where the
+// cache holds it and the budget pays for it: the first header's count of
+// records, each header giving that count, the first's size code and its
+// data size, so that the records lie end to end. The walk would visit just
+// those records and end at the last, as its count says; here the headers
+// are tested against the first's in a loop without a branch. False (and
+// nothing charged) for any other track, which is walked.
+bool regularShape(ByteSource& source, std::int64_t start, long maxRecords,
+                  D88Image::TrackShape* shape) {
+  source.hold(start);  // as the walk holds it
+  std::int64_t bytes = 0;
+  std::int64_t paid = 0;
+  const unsigned char* run = source.cachedRun(start, &bytes, &paid);
+  if (run == nullptr || bytes < format::kSectorHeaderSize) {
+    return false;
+  }
+  const unsigned count = format::le16(run + format::kSectorCountOffset);
+  const unsigned size = format::le16(run + format::kDataSizeOffset);
+  const unsigned n = run[format::kSizeCodeOffset];
+  const std::int64_t stride = format::kSectorHeaderSize + std::int64_t{size};
+  if (count == 0 || count > maxRecords || count > paid ||
+      std::int64_t{count - 1} * stride > bytes - format::kSectorHeaderSize) {
+    return false;
+  }
+  unsigned differ = 0;
+  const unsigned char* header = run;
+  for (unsigned k = 0; k < count; ++k, header += stride) {
+    differ |= (format::le16(header + format::kSectorCountOffset) ^ count) |
+              (format::le16(header + format::kDataSizeOffset) ^ size) |
+              (header[format::kSizeCodeOffset] ^ n);
+  }
+  if (differ != 0) {
+    return false;
+  }
+  source.charge(std::int64_t{count} * ByteSource::kRecordCost);
+  *shape = {static_cast<int>(count), static_cast<int>(n)};
+  return true;
+}
+
+// The walk of readTrackIds, keeping only what a track's shape needs: its
+// records, and the size code they all carry (-1 where they differ or there
+// are none). The bits any N has and those every N has are the same where
+// all N are one.
+D88Image::TrackShape walkShape(ByteSource& source, std::int64_t start, long maxRecords) {
+  D88Image::TrackShape regular{};
+  if (regularShape(source, start, maxRecords, &regular)) {
+    return regular;
+  }
+  int records = 0;
+  unsigned any = 0;
+  unsigned every = 0xFF;
+  walkTrack(source, start, maxRecords,
+            [&records, &any, &every](std::int64_t, const unsigned char* header) {
+              const unsigned n = header[format::kSizeCodeOffset];
+              any |= n;
+              every &= n;
+              ++records;
+              return true;
+            });
+  return {records, records > 0 && any == every ? static_cast<int>(any) : -1};
+}
+
 }  // namespace
 
 const TrackIndex* D88Image::walkOf(int track, bool* kept) {
@@ -170,23 +232,21 @@ int D88Image::readTrackShape(int track, int maxRecords, int* sizeCode) {
   if (!usableTrack(track) || maxRecords <= 0) {
     return 0;
   }
-  // The walk of readTrackIds. The bits any N has and those every N has are
-  // the same where all N are one.
-  int records = 0;
-  unsigned any = 0;
-  unsigned every = 0xFF;
-  walkTrack(in().source, trackStart(track), maxRecords < kMaxRecords ? maxRecords : kMaxRecords,
-            [&records, &any, &every](std::int64_t, const unsigned char* header) {
-              const unsigned n = header[format::kSizeCodeOffset];
-              any |= n;
-              every &= n;
-              ++records;
-              return true;
-            });
-  if (records > 0 && any == every) {
-    *sizeCode = static_cast<int>(any);
+  const TrackShape shape = walkShape(in().source, trackStart(track),
+                                     maxRecords < kMaxRecords ? maxRecords : kMaxRecords);
+  *sizeCode = shape.sizeCode;
+  return shape.records;
+}
+
+void D88Image::readTrackShapes(int maxRecords, TrackShape* shapes) {
+  Internals& own = in();
+  const long most = maxRecords < kMaxRecords ? maxRecords : kMaxRecords;
+  for (int track = 0; track < kTrackCount; ++track) {
+    // A usable track's entry is its offset in the disk (see selectDisk).
+    shapes[track] = own.usable[track] && most > 0
+                        ? walkShape(own.source, diskBase + own.storedEntries[track], most)
+                        : TrackShape{0, -1};
   }
-  return records;
 }
 
 int D88Image::readTrackRecords(int track, SectorRecord* records, int maxRecords) {

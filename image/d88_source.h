@@ -175,6 +175,9 @@ class ByteSource {
   // The file's length in bytes (a regular file's when it was opened);
   // false, and the I/O error set, when the system cannot tell.
   bool size(std::int64_t* out);
+  // Where the file ends as the open found it (kNoLimit where it did not
+  // tell, as for a reader of the caller's own).
+  std::int64_t fileEnd() const { return openLength >= 0 ? openLength : kNoLimit; }
 
   bool ioError() const { return errorNumber != 0; }
   int ioErrorNumber() const { return errorNumber; }
@@ -200,9 +203,6 @@ class ByteSource {
   // object's own.
   unsigned char* buffer() { return onHeap ? heap : cache; }
   const unsigned char* buffer() const { return onHeap ? heap : cache; }
-  // Where the file ends as the open found it (kNoLimit where it did not
-  // tell, as for a reader of the caller's own).
-  std::int64_t fileEnd() const { return openLength >= 0 ? openLength : kNoLimit; }
   // Whether the cache holds the `length` bytes at `offset`.
   bool holds(std::int64_t offset, std::int64_t length) const {
     return offset >= cacheStart && offset - cacheStart <= cacheLength - length;

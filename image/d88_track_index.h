@@ -43,22 +43,49 @@ bool walkTrack(ByteSource& source, std::int64_t start, long maxRecords, Visit&& 
     const unsigned char* run = source.cachedRun(headerAt, &bytes, &paid);
     const std::int64_t room = maxRecords - i < paid ? maxRecords - i : paid;
     const std::int64_t stop = bytes - format::kSectorHeaderSize;  // the last whole header's start
+    // The header after one is where the one's data size puts it: walked
+    // from size field to size field, each header's read would wait for the
+    // one before. The records of a track mostly share one size, so the walk
+    // goes by runs of one size: within a run the next header is one stride
+    // on, whatever the size field says, and the field's test is a branch
+    // the processor predicts, so the reads of the headers after it need not
+    // wait. A record of another size ends its run; the next run starts at
+    // the header after it.
     std::int64_t used = 0;
     std::int64_t looked = 0;
     int ended = 0;  // 1: as the track says, -1: a visit had no room
-    while (looked < room && used <= stop) {
+    while (ended == 0 && looked < room && used <= stop) {
       const unsigned char* header = run + used;
-      ++looked;
-      if (!visit(headerAt + used, header)) {
-        ended = -1;
-        break;
+      const unsigned size = format::le16(header + format::kDataSizeOffset);
+      const std::int64_t stride = format::kSectorHeaderSize + std::int64_t{size};
+      // The run's headers the budget pays for and the cache holds whole.
+      const std::int64_t paidFor = room - looked;
+      const std::int64_t held = (stop - used) / stride + 1;
+      const std::int64_t reach = paidFor < held ? paidFor : held;
+      std::int64_t inRun = 0;
+      while (true) {
+        ++inRun;
+        if (!visit(headerAt + used, header)) {
+          ended = -1;
+          break;
+        }
+        if (last(header)) {
+          ended = 1;
+          break;
+        }
+        ++i;
+        const unsigned next = format::le16(header + format::kDataSizeOffset);
+        if (next != size) {
+          used += format::kSectorHeaderSize + std::int64_t{next};
+          break;
+        }
+        used += stride;
+        header += stride;
+        if (inRun == reach) {
+          break;
+        }
       }
-      if (last(header)) {
-        ended = 1;
-        break;
-      }
-      used += step(header);
-      ++i;
+      looked += inRun;
     }
     headerAt += used;
     source.charge(looked * ByteSource::kRecordCost);

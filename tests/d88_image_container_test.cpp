@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #include <d88image/d88_image.h>
@@ -209,6 +210,68 @@ TEST(SelectDisk, TheTrackTableEndsWhereTracksBegin) {
     unsigned char buffer[256];
     EXPECT_EQ(image.readSector(1, 0, 1, 1, 1, buffer, 256), 0);
     EXPECT_EQ(image.readSector(3, 1, 1, 4, 1, buffer, 256), 256);
+  }
+}
+
+// The counts of the track table are those the calls for each track tell:
+// usable tracks, bad entries, and offsets past the disk's size (negative
+// ones too); entries past a table's end count for nothing. None without a
+// selection.
+TEST(SelectDisk, TrackCountsAreWhatEachTrackTells) {
+  struct Case {
+    const char* what;
+    std::map<int, std::uint32_t> entries;
+    D88Image::TrackCounts expected;
+  };
+  const Case cases[] = {
+      {"every track usable", {}, {8, 0, 0}},
+      {"absent, bad, past the size, negative",
+       {{1, 0}, {2, 0x100}, {3, 0x29F}, {4, 0x7FFFFFFF}, {5, 0x80000000u}, {163, 0xFFFFFFF0u}},
+       {3, 2, 3}},
+      {"bad and past the size after the tracks", {{100, 1}, {101, 0x7FFFFFF0}}, {8, 1, 1}},
+      // 0x2A0 ends the table at 160 entries: the 4 after it are track 0's
+      // first record (C 0, H 0, R 1, N 1 reads as an offset past the size)
+      // and count for nothing.
+      {"a table of 160", {{0, 0x2A0}}, {8, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Disk disk = d88::formattedDisk(4, 2);
+    for (const auto& [track, entry] : c.entries) disk.trackOffsetFields[track] = entry;
+    Bytes bytes = disk.build();
+    if (c.entries.count(0) != 0) {
+      // Track 0 at 0x2A0: the disk's first record moved up to meet it.
+      bytes.erase(bytes.begin() + 0x2A0, bytes.begin() + 0x2B0);
+      for (int t = 1; t < 8; ++t) {
+        const std::size_t at = 0x20 + 4 * static_cast<std::size_t>(t);
+        const std::uint32_t moved = static_cast<std::uint32_t>(readLe32(&bytes[at]) - 16);
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(moved >> (8 * i));
+      }
+      const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+      for (int i = 0; i < 4; ++i) bytes[0x1C + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    }
+    d88::ScratchDir dir;
+    D88Image image;
+    ASSERT_TRUE(image.open(dir.put("counts.d88", bytes).c_str()));
+    const D88Image::TrackCounts none = image.trackCounts();
+    EXPECT_EQ(none.usable + none.bad + none.pastSize, 0);
+    ASSERT_TRUE(image.selectDisk(0));
+    const D88Image::TrackCounts counts = image.trackCounts();
+    EXPECT_EQ(counts.usable, c.expected.usable);
+    EXPECT_EQ(counts.bad, c.expected.bad);
+    EXPECT_EQ(counts.pastSize, c.expected.pastSize);
+    int usable = 0;
+    int bad = 0;
+    int past = 0;
+    for (int t = 0; t < D88Image::kTrackCount; ++t) {
+      usable += image.hasTrack(t) ? 1 : 0;
+      bad += image.badTrackEntry(t) ? 1 : 0;
+      const int offset = image.trackOffset(t);
+      past += offset != 0 && (offset < 0 || offset > image.diskSizeField()) ? 1 : 0;
+    }
+    EXPECT_EQ(counts.usable, usable);
+    EXPECT_EQ(counts.bad, bad);
+    EXPECT_EQ(counts.pastSize, past);
   }
 }
 

@@ -5,7 +5,9 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <d88image/d88_image.h>
@@ -299,6 +301,95 @@ TEST_F(SectorTest, TrackIdsListEachRecordThatFits) {
   EXPECT_EQ(image.readTrackIds(1, buffer.data(), 64), 12);
   EXPECT_EQ(buffer.content(12), (Bytes{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}));
   EXPECT_TRUE(buffer.guardsIntact());
+}
+
+// A track's shape (its records and the one size code they carry) is what
+// the walk of its records finds, whichever way it is told: the listing's
+// call for every track, the call for one, and the records themselves, for
+// tracks laid out as a real disk's and for those whose headers break the
+// layout in each field the shape depends on. Also with the whole disk in
+// the cache, as a listing reads it, and with a budget that runs out among
+// the tracks.
+TEST_F(SectorTest, TrackShapesAreWhatTheWalkFinds) {
+  Disk disk;
+  const auto track = [](int c, int count, int n, int size) {
+    std::vector<Sector> records;
+    for (int r = 1; r <= count; ++r) records.push_back(sector(c, 0, r, n, Bytes(size, 0)));
+    return records;
+  };
+  disk.tracks[0] = track(0, 16, 1, 256);  // regular
+  disk.tracks[1] = track(0, 5, 2, 512);
+  disk.tracks[2] = track(1, 4, 1, 256);
+  disk.tracks[2][2].n = 3;  // one size code differs: none for the track
+  disk.tracks[3] = track(1, 4, 1, 256);
+  disk.tracks[3][1].data = Bytes(128, 0);  // one record shorter: the rest still walk
+  disk.tracks[4] = track(2, 4, 1, 256);
+  disk.tracks[4][3].countField = 5;  // the last says 5: the walk ends in track 5
+  disk.tracks[5] = track(2, 3, 0, 128);
+  disk.tracks[5][0].countField = 5;
+  disk.tracks[5][1].countField = 0;  // 0 ends nothing
+  disk.tracks[5][2].countField = 3;
+  disk.tracks[6] = track(3, 6, 1, 256);
+  disk.tracks[6][0].countField = 2;  // the first two say 2: the second ends it
+  disk.tracks[6][1].countField = 2;
+  disk.tracks[7] = track(3, 3, 1, 256);
+  disk.tracks[7][1].dataSizeField = 128;  // the size field, not the data, places the next
+  disk.tracks[8] = track(4, 1, 7, 100);   // one record of a size no code gives
+  disk.trackOffsetFields[9] = 0x100;      // a bad entry: no track
+  disk.tracks[10] = track(5, 4, 1, 256);
+  disk.tracks[10][3].countField = 5;  // runs on to the file's end, which ends the walk
+  const Bytes bytes = disk.build();
+
+  for (const bool whole : {false, true}) {
+    for (const std::int64_t budget : {ByteSource::kNoLimit, std::int64_t{60}}) {
+      SCOPED_TRACE(std::string(whole ? "whole disk" : "a track at a time") +
+                   (budget == ByteSource::kNoLimit ? "" : ", budget"));
+      const std::string path = dir.put("shapes.d88", bytes);
+      D88Image listed;
+      D88Image walked;
+      D88Image single;
+      for (D88Image* img : {&listed, &walked, &single}) {
+        img->readWholeDisks(whole);
+        ASSERT_TRUE(img->open(path.c_str()));
+        ASSERT_TRUE(img->selectDisk(0));
+        if (budget != ByteSource::kNoLimit) img->setCostBudget(budget * ByteSource::kRecordCost);
+      }
+      D88Image::TrackShape shapes[D88Image::kTrackCount];
+      listed.readTrackShapes(64, shapes);
+      for (int t = 0; t < D88Image::kTrackCount; ++t) {
+        D88Image::SectorRecord records[64];
+        const int found = walked.readTrackRecords(t, records, 64);
+        int n = found > 0 ? records[0].n : -1;
+        for (int i = 1; i < found; ++i) n = records[i].n == n ? n : -1;
+        EXPECT_EQ(shapes[t].records, found) << "track " << t;
+        EXPECT_EQ(shapes[t].sizeCode, n) << "track " << t;
+        int one = -2;
+        EXPECT_EQ(single.readTrackShape(t, 64, &one), found) << "track " << t;
+        EXPECT_EQ(one, n) << "track " << t;
+      }
+      EXPECT_EQ(listed.budgetReached(), walked.budgetReached());
+      if (budget == ByteSource::kNoLimit) {
+        // What the tracks above say, as a check on the walk itself (track
+        // 7 walks on through zeros and the tracks after it).
+        const std::map<int, std::pair<int, int>> expected = {
+            {0, {16, 1}}, {1, {5, 2}}, {2, {4, -1}}, {3, {4, 1}},  {4, {5, -1}},
+            {5, {3, 0}},  {6, {2, 1}}, {8, {1, 7}},  {9, {0, -1}}, {10, {4, 1}}};
+        for (const auto& [t, shape] : expected) {
+          EXPECT_EQ(std::make_pair(shapes[t].records, shapes[t].sizeCode), shape) << "track " << t;
+        }
+      }
+    }
+  }
+  // At most maxRecords of each, and none for a call that asks for none.
+  ASSERT_TRUE(image.open(dir.put("shapes.d88", bytes).c_str()));
+  ASSERT_TRUE(image.selectDisk(0));
+  D88Image::TrackShape shapes[D88Image::kTrackCount];
+  image.readTrackShapes(3, shapes);
+  EXPECT_EQ(shapes[0].records, 3);
+  EXPECT_EQ(shapes[0].sizeCode, 1);
+  image.readTrackShapes(0, shapes);
+  EXPECT_EQ(shapes[0].records, 0);
+  EXPECT_EQ(shapes[0].sizeCode, -1);
 }
 
 // Density, deleted mark and status come as stored, beside the ID, count and

@@ -373,9 +373,9 @@ TEST(MarkedSectors, AreNamedPerFileAndCutAsTheImageHoldsThem) {
 // changed in between; here every read after the scan's gives nothing): the
 // cut says so and counts no disk as examined; --list says so with status 1,
 // the path escaped as in its other lines. The cut's scan reads the header of
-// its file of one disk alone; a listing reads up to 2 MiB of a file in its
-// first read, so its file holds a second disk past that, read again when
-// it is selected.
+// its file of one disk alone; a listing's file here is longer than the
+// 2 MiB its first read would hold, so its scan reads each header alone and
+// each disk is read again when it is selected.
 TEST(ChangedImage, AHeaderThatCannotBeReadAgainIsTold) {
   if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
   d88::ScratchDir dir;
@@ -407,9 +407,9 @@ TEST(ChangedImage, AHeaderThatCannotBeReadAgainIsTold) {
   // the escaped form would not paste.
   EXPECT_EQ(cut.err,
             d88::imageChangedText(shownOf(image), 1) + d88::notFoundLineText(shownOf(image), 0));
-  // The listing's reads: its first 2 MiB, the second header, then that
+  // The listing's reads: the two headers, the first disk, then the second
   // disk again.
-  const d88::RunResult list = underStrace(large, 3, {"--list", large});
+  const d88::RunResult list = underStrace(large, 4, {"--list", large});
   EXPECT_EQ(list.status, 1);
   const std::string first =
       shownOf(large) + ": " + std::to_string(fs::file_size(large)) + " bytes, 2 disks\ndisk 1: ";

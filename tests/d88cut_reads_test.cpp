@@ -93,10 +93,11 @@ TEST(ListReads, AFileOfUpTo2MiBIsReadInOneRead) {
   EXPECT_EQ(reads[0].got, size);
 }
 
-// Past the first 2 MiB, each header the scan reads alone, and each disk
-// there is read whole once, when it is selected; no read asks past the end
-// of the file.
-TEST(ListReads, PastTheFirstReadEachDiskIsReadOnce) {
+// A file longer than the 2 MiB the first read would hold: the scan reads
+// each header alone, and each disk is read whole once, when it is selected
+// (the first as far as the cache holds, its tracks all within that); no
+// read asks past the end of the file.
+TEST(ListReads, AFileLongerThanTheCacheIsScannedHeaderByHeaderAndEachDiskReadOnce) {
   if (!d88::onPath("strace")) GTEST_SKIP() << "strace is not installed";
   const std::int64_t mib = 1 << 20;
   const d88::Bytes large = d88::paddedDisk(d88::formattedDisk(40), 3 * mib);
@@ -104,11 +105,12 @@ TEST(ListReads, PastTheFirstReadEachDiskIsReadOnce) {
   const d88::Bytes files = fsb::samples().front().image;
   const std::int64_t second = 3 * mib;
   const std::int64_t third = second + static_cast<std::int64_t>(b.size());
+  const long scanned = d88image::D88Image::kScannedBytes;
   const std::vector<Read> expected = {
-      {0, 2 * mib, 2 * mib},  // the first disk's tracks, all within it
-      {second, d88image::D88Image::kScannedBytes,
-       d88image::D88Image::kScannedBytes},  // the scan's headers
-      {third, d88image::D88Image::kScannedBytes, d88image::D88Image::kScannedBytes},
+      {0, scanned, scanned},  // the scan's headers
+      {second, scanned, scanned},
+      {third, scanned, scanned},
+      {0, 2 * mib, 2 * mib},  // the first disk, as far as the cache holds
       {second, static_cast<long>(b.size()), static_cast<long>(b.size())},  // DISK B
       {third, static_cast<long>(files.size()), static_cast<long>(files.size())}};
   const std::vector<Read> reads = toolReads({large, b, files});

@@ -54,10 +54,12 @@ std::string describeTracks(D88Image& image, int present) {
   // last one found is looked at first, as the next track mostly has it.
   std::vector<std::pair<std::pair<int, int>, int>> shapes;
   std::size_t last = 0;
+  D88Image::TrackShape walked[D88Image::kTrackCount];
+  image.readTrackShapes(kListedRecords, walked);
   for (int track = 0; track < D88Image::kTrackCount; ++track) {
     if (!image.hasTrack(track)) continue;
-    int n = -1;
-    const int records = image.readTrackShape(track, kListedRecords, &n);
+    const int records = walked[track].records;
+    const int n = walked[track].sizeCode;
     const int size = records > 0 && records < kListedRecords && n >= 0 && n <= 7 ? 128 << n : -1;
     const std::pair<int, int> shape{records, size};
     if (last >= shapes.size() || shapes[last].first != shape) {
@@ -118,8 +120,9 @@ bool describeCatalogue(Workspace& work, CatalogueDisk catalogue, const Crc32& cr
 
 // The notes on the selected disk that its header and the file's size tell:
 // why the scan ended at it, a file that ends inside it, track offsets past
-// its size.
-void headerNotes(const D88Image& image, long long fileSize, ListedDisk& disk) {
+// its size (`counts`: its track table's, as trackCounts tells them).
+void headerNotes(const D88Image& image, const D88Image::TrackCounts& counts, long long fileSize,
+                 ListedDisk& disk) {
   const int size = image.diskSizeField();
   if (size < 0) {
     note(disk, "size-field", text("%d is negative: no disk is read after this one", size));
@@ -132,11 +135,7 @@ void headerNotes(const D88Image& image, long long fileSize, ListedDisk& disk) {
          text("the file ends %lld bytes into this disk of %d bytes",
               fileSize - static_cast<long long>(image.diskOffset()), size));
   }
-  int outside = 0;
-  for (int track = 0; track < D88Image::kTrackCount; ++track) {
-    const int offset = image.trackOffset(track);
-    outside += offset != 0 && (offset < 0 || offset > size) ? 1 : 0;
-  }
+  const int outside = counts.pastSize;
   if (outside > 0) {
     note(disk, "tracks-outside",
          text("%d track offset%s point%s past the disk's size", outside, plural(outside),
@@ -147,7 +146,7 @@ void headerNotes(const D88Image& image, long long fileSize, ListedDisk& disk) {
   // 160, is worth a word too.
   std::string bad;
   int bads = 0;
-  for (int track = 0; track < D88Image::kTrackCount; ++track) {
+  for (int track = 0; counts.bad > 0 && track < D88Image::kTrackCount; ++track) {
     if (image.badTrackEntry(track)) {
       bad += (bads++ == 0 ? "" : ", ") + std::to_string(track);
     }
@@ -257,10 +256,9 @@ bool listImage(Workspace& work, Reporter& out, const char* path, ListingOutput& 
     disk.name = image.diskName();
     disk.media = image.mediaType();
     disk.writeProtect = image.writeProtect();
-    for (int track = 0; track < D88Image::kTrackCount; ++track) {
-      disk.tracks += image.hasTrack(track) ? 1 : 0;
-    }
-    headerNotes(image, listed.size, disk);
+    const D88Image::TrackCounts counts = image.trackCounts();
+    disk.tracks = counts.usable;
+    headerNotes(image, counts, listed.size, disk);
     verdictNotes(verdict, i, listed.diskCount, disk);
     const Recognition found = recogniseSelectedDisk(work);
     disk.set = found.disk;

@@ -191,6 +191,16 @@ class D88Image {
   // readLe32 reads it, also past where the table ends: kFound, or kNotFound
   // (and *entry untouched) without a selection or outside 0..163.
   Status trackTableEntry(int track, std::int32_t* entry) const;
+  // The selected disk's track table, counted in one pass: the usable tracks
+  // (hasTrack), the bad entries (badTrackEntry) and the tracks whose offset
+  // (trackOffset) lies past the disk's size or reads as negative. All 0
+  // without a selection.
+  struct TrackCounts {
+    int usable;
+    int bad;
+    int pastSize;
+  };
+  TrackCounts trackCounts() const;
 
   // Reads the data of sector (c, h, r, n) in track index `track`, at most
   // maxLength bytes, into buffer. Returns the bytes delivered: the sector's
@@ -221,6 +231,15 @@ class D88Image {
   // carry, -1 where they differ or there is none: a track's shape without
   // its IDs. Returns how many there are.
   int readTrackShape(int track, int maxRecords, int* sizeCode);
+  // readTrackShape of every track 0..kTrackCount-1 in one call, into
+  // shapes[track]: its records (0 for a track that is not usable) and its
+  // size code (-1 where they differ or there is none). For a listing of
+  // every track: the walks share their setup.
+  struct TrackShape {
+    int records;
+    int sizeCode;
+  };
+  void readTrackShapes(int maxRecords, TrackShape* shapes);
 
   // The records of the track, in order, as readTrackIds walks them: at most
   // maxRecords (and kMaxRecords), walked no further. Returns how many were
