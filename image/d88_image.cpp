@@ -40,6 +40,29 @@ static_assert(D88Image::kCylinderOffset == format::kCylinderOffset &&
 
 std::int32_t readLe32(const unsigned char* p) { return format::le32(p); }
 
+namespace {
+
+// The counts of trackCounts() over the `entries` that the table holds, in
+// one pass without a branch over all 164 slots (those past the table's end
+// masked out) so that it vectorizes: an entry is usable as selectDisk finds
+// it (at 0x2A0 or after, within the disk's size), bad (inside the header),
+// or past the disk's size (negative, or neither 0 nor bad and beyond it).
+D88Image::TrackCounts countTable(const std::int32_t* entries, int tableEntries, int diskSize) {
+  D88Image::TrackCounts counts{0, 0, 0};
+  for (int track = 0; track < D88Image::kTrackCount; ++track) {
+    const std::int32_t entry = entries[track];
+    const int inTable = track < tableEntries ? 1 : 0;
+    const int placed = entry >= format::kShortestTrackStart ? 1 : 0;
+    const int withinSize = entry <= diskSize ? 1 : 0;
+    counts.usable += inTable & placed & withinSize;
+    counts.bad += inTable & (format::badEntry(entry) ? 1 : 0);
+    counts.pastSize += inTable & ((entry < 0 ? 1 : 0) | (placed & (withinSize ^ 1)));
+  }
+  return counts;
+}
+
+}  // namespace
+
 // The storage is left as it is: the internals are constructed in it (the
 // source's cache is filled before anything reads it).
 D88Image::D88Image() noexcept  // NOLINT(cppcoreguidelines-pro-type-member-init)
@@ -248,6 +271,7 @@ bool D88Image::selectDisk(int index) {
     const std::int32_t entry = own.storedEntries[track];
     own.usable[track] = entry >= format::kShortestTrackStart && entry <= diskSize;
   }
+  own.counts = countTable(own.storedEntries, tableEntries, diskSize);
   return true;
 }
 
@@ -306,26 +330,7 @@ bool D88Image::badTrackEntry(int track) const {
 }
 
 D88Image::TrackCounts D88Image::trackCounts() const {
-  TrackCounts counts{0, 0, 0};
-  if (current < 0) {
-    return counts;
-  }
-  // One pass without a branch over all 164 slots, those past the table's
-  // end masked out, so that it vectorizes: an entry is usable as selectDisk
-  // found it (at 0x2A0 or after and within the disk's size), bad (inside
-  // the header), or past the disk's size (negative, or neither 0 nor bad
-  // and beyond the size).
-  const std::int32_t* entries = in().storedEntries;
-  for (int track = 0; track < kTrackCount; ++track) {
-    const std::int32_t entry = entries[track];
-    const int inTable = track < tableEntries ? 1 : 0;
-    const int placed = entry >= format::kShortestTrackStart ? 1 : 0;
-    const int withinSize = entry <= diskSize ? 1 : 0;
-    counts.usable += inTable & placed & withinSize;
-    counts.bad += inTable & (format::badEntry(entry) ? 1 : 0);
-    counts.pastSize += inTable & ((entry < 0 ? 1 : 0) | (placed & (withinSize ^ 1)));
-  }
-  return counts;
+  return current >= 0 ? in().counts : TrackCounts{0, 0, 0};
 }
 
 D88Image::Status D88Image::trackTableEntry(int track, std::int32_t* entry) const {

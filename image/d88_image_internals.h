@@ -29,6 +29,8 @@ struct D88Image::Internals {
   bool usable[kTrackCount] = {};
   // The selected disk's 164 entries as stored, past where the table ends too.
   std::int32_t storedEntries[kTrackCount] = {};
+  // What trackCounts() tells of them, counted as selectDisk reads the table.
+  D88Image::TrackCounts counts{0, 0, 0};
   // Each disk's header as the scan read it is the source's kept read of
   // the same number (diskInfo parses it).
   ByteSource source;

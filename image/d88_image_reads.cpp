@@ -46,18 +46,38 @@ bool regularShape(ByteSource& source, std::int64_t start, long maxRecords,
       std::int64_t{count - 1} * stride > bytes - format::kSectorHeaderSize) {
     return false;
   }
-  unsigned differ = 0;
-  const unsigned char* header = run;
-  for (unsigned k = 0; k < count; ++k, header += stride) {
-    differ |= (format::le16(header + format::kSectorCountOffset) ^ count) |
-              (format::le16(header + format::kDataSizeOffset) ^ size) |
-              (header[format::kSizeCodeOffset] ^ n);
+  // Each header's two halves against the first's, through masks of the
+  // bytes compared (N, the count, the data size), made from bytes so that
+  // they hold on a host of either byte order.
+  constexpr unsigned char kFrontMask[8] = {0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0};
+  constexpr unsigned char kBackMask[8] = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+  static_assert(format::kSizeCodeOffset == 3 && format::kSectorCountOffset == 4 &&
+                    format::kDataSizeOffset == 14,
+                "the masks' bytes are N, the count and the data size");
+  std::uint64_t frontMask = 0;
+  std::uint64_t backMask = 0;
+  std::uint64_t front = 0;
+  std::uint64_t back = 0;
+  std::memcpy(&frontMask, kFrontMask, 8);
+  std::memcpy(&backMask, kBackMask, 8);
+  std::memcpy(&front, run, 8);
+  std::memcpy(&back, run + 8, 8);
+  std::uint64_t frontDiffer = 0;
+  std::uint64_t backDiffer = 0;
+  const unsigned char* const end = run + std::int64_t{count} * stride;
+  for (const unsigned char* header = run; header != end; header += stride) {
+    std::uint64_t headerFront = 0;
+    std::uint64_t headerBack = 0;
+    std::memcpy(&headerFront, header, 8);
+    std::memcpy(&headerBack, header + 8, 8);
+    frontDiffer |= headerFront ^ front;
+    backDiffer |= headerBack ^ back;
   }
-  if (differ != 0) {
+  if (((frontDiffer & frontMask) | (backDiffer & backMask)) != 0) {
     return false;
   }
   source.charge(std::int64_t{count} * ByteSource::kRecordCost);
-  *shape = {static_cast<int>(count), static_cast<int>(n)};
+  *shape = {true, static_cast<int>(count), static_cast<int>(n)};
   return true;
 }
 
@@ -81,7 +101,7 @@ D88Image::TrackShape walkShape(ByteSource& source, std::int64_t start, long maxR
               ++records;
               return true;
             });
-  return {records, records > 0 && any == every ? static_cast<int>(any) : -1};
+  return {true, records, records > 0 && any == every ? static_cast<int>(any) : -1};
 }
 
 }  // namespace
@@ -243,9 +263,12 @@ void D88Image::readTrackShapes(int maxRecords, TrackShape* shapes) {
   const long most = maxRecords < kMaxRecords ? maxRecords : kMaxRecords;
   for (int track = 0; track < kTrackCount; ++track) {
     // A usable track's entry is its offset in the disk (see selectDisk).
-    shapes[track] = own.usable[track] && most > 0
-                        ? walkShape(own.source, diskBase + own.storedEntries[track], most)
-                        : TrackShape{0, -1};
+    if (!own.usable[track]) {
+      shapes[track] = TrackShape{false, 0, -1};
+    } else {
+      shapes[track] = most > 0 ? walkShape(own.source, diskBase + own.storedEntries[track], most)
+                               : TrackShape{true, 0, -1};
+    }
   }
 }
 

@@ -361,6 +361,7 @@ TEST_F(SectorTest, TrackShapesAreWhatTheWalkFinds) {
         const int found = walked.readTrackRecords(t, records, 64);
         int n = found > 0 ? records[0].n : -1;
         for (int i = 1; i < found; ++i) n = records[i].n == n ? n : -1;
+        EXPECT_EQ(shapes[t].usable, walked.hasTrack(t)) << "track " << t;
         EXPECT_EQ(shapes[t].records, found) << "track " << t;
         EXPECT_EQ(shapes[t].sizeCode, n) << "track " << t;
         int one = -2;
@@ -390,6 +391,8 @@ TEST_F(SectorTest, TrackShapesAreWhatTheWalkFinds) {
   image.readTrackShapes(0, shapes);
   EXPECT_EQ(shapes[0].records, 0);
   EXPECT_EQ(shapes[0].sizeCode, -1);
+  EXPECT_TRUE(shapes[0].usable);
+  EXPECT_FALSE(shapes[9].usable);
 }
 
 // Density, deleted mark and status come as stored, beside the ID, count and

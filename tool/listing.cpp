@@ -57,7 +57,7 @@ std::string describeTracks(D88Image& image, int present) {
   D88Image::TrackShape walked[D88Image::kTrackCount];
   image.readTrackShapes(kListedRecords, walked);
   for (int track = 0; track < D88Image::kTrackCount; ++track) {
-    if (!image.hasTrack(track)) continue;
+    if (!walked[track].usable) continue;
     const int records = walked[track].records;
     const int n = walked[track].sizeCode;
     const int size = records > 0 && records < kListedRecords && n >= 0 && n <= 7 ? 128 << n : -1;

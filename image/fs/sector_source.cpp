@@ -13,8 +13,6 @@ void SectorSource::reset(D88Image* image) {
   this->image = image;
   spt = 1;
   oneSided = false;
-  scanned = 0;
-  present = 0;
   std::memset(indexed, 0, sizeof indexed);
   std::memset(cut, 0, sizeof cut);
   std::memset(records, 0, sizeof records);
@@ -52,29 +50,9 @@ void SectorSource::index(int track) {
   highest[track] = static_cast<std::uint8_t>(top);
 }
 
-int SectorSource::presentTracks() {
-  int found = present;
-  for (int next = scanned; image != nullptr && next < D88Image::kTrackCount; ++next) {
-    if (image->hasTrack(next)) ++found;
-  }
-  present = found;
-  scanned = D88Image::kTrackCount;
-  return found;
-}
+int SectorSource::presentTracks() { return image != nullptr ? image->trackCounts().usable : 0; }
 
-bool SectorSource::presentAtLeast(int count) {
-  // Counted in locals (the calls out cannot change them); stops once
-  // `count` are found or the entries left cannot make it up.
-  int found = present;
-  int next = scanned;
-  for (; image != nullptr && next < D88Image::kTrackCount && found < count; ++next) {
-    if (found + (D88Image::kTrackCount - next) < count) break;
-    if (image->hasTrack(next)) ++found;
-  }
-  present = found;
-  scanned = next;
-  return found >= count;
-}
+bool SectorSource::presentAtLeast(int count) { return presentTracks() >= count; }
 
 int SectorSource::recordCount(int track) {
   if (image == nullptr || track < 0 || track >= D88Image::kTrackCount) return 0;

@@ -36,10 +36,10 @@ class SectorSource {  // NOLINT(cppcoreguidelines-pro-type-member-init)
   // `size` bytes by its data size or by its size code N (a sector cut short
   // is still a sector of the track); duplicates of an R aside.
   bool hasShape(int track, int count, int size);
-  // How many of the disk's track-table entries are usable tracks (counted
-  // once per reset).
+  // How many of the disk's track-table entries are usable tracks (as the
+  // selection counted them).
   int presentTracks();
-  // presentTracks() >= count, counting no further than it takes to tell.
+  // presentTracks() >= count.
   bool presentAtLeast(int count);
   // The number of records in the track (0 for an absent one).
   int recordCount(int track);
@@ -65,9 +65,6 @@ class SectorSource {  // NOLINT(cppcoreguidelines-pro-type-member-init)
   D88Image* image = nullptr;
   int spt = 1;
   bool oneSided = false;
-  // The track-table entries [0, scanned) looked at, `present` of them usable.
-  int scanned = 0;
-  int present = 0;
   bool indexed[D88Image::kTrackCount] = {};
   bool cut[D88Image::kTrackCount] = {};
   int records[D88Image::kTrackCount] = {};

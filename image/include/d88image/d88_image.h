@@ -232,10 +232,11 @@ class D88Image {
   // its IDs. Returns how many there are.
   int readTrackShape(int track, int maxRecords, int* sizeCode);
   // readTrackShape of every track 0..kTrackCount-1 in one call, into
-  // shapes[track]: its records (0 for a track that is not usable) and its
-  // size code (-1 where they differ or there is none). For a listing of
-  // every track: the walks share their setup.
+  // shapes[track]: whether it is usable (hasTrack), its records (0 for a
+  // track that is not) and its size code (-1 where they differ or there is
+  // none). For a listing of every track: the walks share their setup.
   struct TrackShape {
+    bool usable;
     int records;
     int sizeCode;
   };
