@@ -20,7 +20,7 @@ void SectorSource::reset(D88Image* image) {
 
 void SectorSource::index(int track) {
   indexed[track] = true;
-  std::memset(position[track], 0xFF, sizeof position[track]);  // every R: -1, none
+  std::memset(held[track], 0, sizeof held[track]);  // no R yet
   D88Image::SectorRecord chunk[kChunk];
   int first = 0;
   int kinds = 0;
@@ -32,7 +32,8 @@ void SectorSource::index(int track) {
     if (got.status == D88Image::Status::kShort) cut[track] = true;
     for (int i = 0; i < got.length; ++i) {
       const int r = chunk[i].r;
-      if (r >= 0 && r < kRecordIds && position[track][r] < 0) {
+      if (r >= 0 && r < kRecordIds && !holds(track, r)) {
+        held[track][r / 64] |= std::uint64_t{1} << (r % 64);
         position[track][r] = first + i;
         dataSize[track][r] = chunk[i].dataSize;
         sizeCode[track][r] = static_cast<std::uint8_t>(chunk[i].n);
@@ -65,7 +66,7 @@ SectorStatus SectorSource::probe(int track, int r, int size) {
     return SectorStatus::kMissing;
   }
   if (!indexed[track]) index(track);
-  if (position[track][r] < 0) return SectorStatus::kMissing;
+  if (!holds(track, r)) return SectorStatus::kMissing;
   return dataSize[track][r] < size ? SectorStatus::kShort : SectorStatus::kOk;
 }
 

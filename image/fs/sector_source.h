@@ -61,6 +61,8 @@ class SectorSource {  // NOLINT(cppcoreguidelines-pro-type-member-init)
 
  private:
   void index(int track);
+  // Whether indexed track `track` holds a record with R `r` (0..255).
+  bool holds(int track, int r) const { return (held[track][r / 64] >> (r % 64) & 1U) != 0; }
 
   D88Image* image = nullptr;
   int spt = 1;
@@ -72,10 +74,13 @@ class SectorSource {  // NOLINT(cppcoreguidelines-pro-type-member-init)
   // largest (0: none).
   std::uint8_t distinct[D88Image::kTrackCount] = {};
   std::uint8_t highest[D88Image::kTrackCount] = {};
-  // Per indexed track and R: the position of the first record with that R
-  // (-1: none), its data size and size code (set only where the position
-  // is). A track's rows are written when it is indexed, so they are left
-  // uninitialised until then: no table is cleared that a disk never uses.
+  // Per indexed track, which R it holds (bit r of word r / 64), cleared
+  // when it is indexed: a few bytes where a row of positions would be.
+  std::uint64_t held[D88Image::kTrackCount][kRecordIds / 64] = {};
+  // Per indexed track and held R: the position of the first record with
+  // that R, its data size and size code. Only the entries of held R are
+  // written, so the rows are left uninitialised: no table is cleared that
+  // a disk never uses.
   std::int32_t position[D88Image::kTrackCount][kRecordIds];
   std::int32_t dataSize[D88Image::kTrackCount][kRecordIds];
   std::uint8_t sizeCode[D88Image::kTrackCount][kRecordIds];
