@@ -275,7 +275,12 @@ bool D88Image::selectDisk(int index) {
   return true;
 }
 
-void D88Image::readWholeDisks(bool whole) { in().wholeDisks = whole; }
+void D88Image::readWholeDisks(bool whole) {
+  in().wholeDisks = whole;
+  // A disk read whole is read across all its tracks: each keeps its walk
+  // (where the room for their slots can be had).
+  in().indexes.keepEveryTrack(whole);
+}
 
 void D88Image::setSectorRange(int first, int last) {
   firstSector = first;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace d88image {
@@ -112,8 +113,25 @@ std::size_t TrackIndex::find(const unsigned char* id, std::size_t* looked) const
   return length;
 }
 
+TrackIndexCache::~TrackIndexCache() { delete own; }
+
+bool TrackIndexCache::keepEveryTrack(bool every) {
+  if (!every) {
+    delete own;
+    own = nullptr;
+  } else if (own == nullptr) {
+    own = new (std::nothrow) TrackSlots();
+  }
+  return own != nullptr;
+}
+
 const TrackIndex* TrackIndexCache::find(ByteSource& source, std::int64_t start, long maxRecords,
-                                        bool* hit) {
+                                        int track, bool* hit) {
+  const bool ofItsOwn = own != nullptr && track >= 0 && track < format::kTrackCount;
+  if (ofItsOwn && own->kept[track] && own->walks[track].start() == start) {
+    *hit = true;
+    return &own->walks[track];
+  }
   for (int i = 0; i < kSlots; ++i) {
     if (kept[i] && slots[i].start() == start) {
       *hit = true;
@@ -121,6 +139,23 @@ const TrackIndex* TrackIndexCache::find(ByteSource& source, std::int64_t start, 
     }
   }
   *hit = false;
+  if (ofItsOwn) {
+    TrackIndex& walk = own->walks[track];
+    own->kept[track] = false;
+    if (!walk.build(source, start, maxRecords)) {
+      return &walk;  // not kept, as below
+    }
+    if (walk.size() <= kTrackSlotRecords) {
+      own->kept[track] = true;
+      return &walk;
+    }
+    // A long walk goes to the few slots, its room with it.
+    slots[next] = std::move(walk);
+    kept[next] = true;
+    TrackIndex* const moved = &slots[next];
+    next = (next + 1) % kSlots;
+    return moved;
+  }
   TrackIndex& slot = slots[next];
   kept[next] = false;
   if (!slot.build(source, start, maxRecords)) {
@@ -142,6 +177,9 @@ TrackIndexCache& TrackIndexCache::operator=(TrackIndexCache&& other) noexcept {
       kept[i] = other.kept[i];
     }
     next = other.next;
+    delete own;
+    own = other.own;
+    other.own = nullptr;
     other.clear();
   }
   return *this;
@@ -152,11 +190,17 @@ void TrackIndexCache::clear() {
     k = false;
   }
   next = 0;
+  if (own != nullptr) {
+    std::memset(own->kept, 0, sizeof own->kept);
+  }
 }
 
 void TrackIndexCache::dropCutShort() {
   for (int i = 0; i < kSlots; ++i) {
     kept[i] = kept[i] && slots[i].complete();
+  }
+  for (int t = 0; own != nullptr && t < format::kTrackCount; ++t) {
+    own->kept[t] = own->kept[t] && own->walks[t].complete();
   }
 }
 

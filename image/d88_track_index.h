@@ -164,32 +164,48 @@ class TrackIndex {
 // The indexes of the last few tracks walked on the selected disk. The job
 // reads runs that cross from one track into the next, and the next run
 // starts on the track the last one ended on: a few slots keep every track
-// walked once.
+// walked once. A listing reads a file system's directory, then its files,
+// across every track: with keepEveryTrack, each track has a slot of its
+// own beside the few, and each is walked once.
 class TrackIndexCache {
  public:
   static constexpr int kSlots = 4;
+  // A walk of more records than this is kept among the few even where its
+  // track has a slot of its own: the 164 slots' room stays bounded.
+  static constexpr std::size_t kTrackSlotRecords = 256;
 
   TrackIndexCache() noexcept = default;
-  ~TrackIndexCache() = default;
+  ~TrackIndexCache();
   TrackIndexCache(const TrackIndexCache&) = delete;
   TrackIndexCache& operator=(const TrackIndexCache&) = delete;
   // Take the kept walks over; `other` keeps none.
   TrackIndexCache(TrackIndexCache&& other) noexcept;
   TrackIndexCache& operator=(TrackIndexCache&& other) noexcept;
 
-  // The index of the track at `start`, walked now if it is not kept (*hit
-  // then false). Valid until the next call. After an I/O error the index
-  // returned is for this one lookup only.
-  const TrackIndex* find(ByteSource& source, std::int64_t start, long maxRecords, bool* hit);
+  // Whether each track index has a slot of its own (from the heap, made
+  // at the first call that asks for them; false where no room could be
+  // had, and the few slots serve alone). False frees them.
+  bool keepEveryTrack(bool every);
+  // The index of track `track`, whose first record is at `start`, walked
+  // now if it is not kept (*hit then false). Valid until the next call.
+  // After an I/O error the index returned is for this one lookup only.
+  const TrackIndex* find(ByteSource& source, std::int64_t start, long maxRecords, int track,
+                         bool* hit);
   void clear();
   // Forgets the walks cut short (by the budget, as it may be): a raised
   // budget reads them again.
   void dropCutShort();
 
  private:
+  struct TrackSlots {
+    TrackIndex walks[format::kTrackCount];
+    bool kept[format::kTrackCount] = {};
+  };
+
   TrackIndex slots[kSlots];
   bool kept[kSlots] = {};
   int next = 0;
+  TrackSlots* own = nullptr;
 };
 
 }  // namespace d88image

@@ -185,6 +185,60 @@ TEST(Source, AReadErrorMidWalkIsReportedNotTakenForAShortTrack) {
   EXPECT_STREQ(source.ioErrorReason(), std::strerror(EIO));
 }
 
+// The kept walks: four slots keep the last four tracks walked; with a slot
+// for every track, each track's walk is made once whatever the order, and
+// a walk too long for its own slot is kept among the four (whole, and found
+// again). A clear forgets them all. A hit reads nothing.
+TEST(TrackWalks, EveryTrackKeepsItsWalkWhereEachHasASlot) {
+  d88::Disk disk = d88::formattedDisk(4, 16, 1);  // tracks 0..7
+  disk.tracks[8].clear();
+  for (int r = 0; r < 300; ++r) {
+    d88::Sector s;
+    s.r = static_cast<std::uint8_t>(r);
+    s.data = Bytes(4, 0);
+    disk.tracks[8].push_back(s);  // a track of 300 records
+  }
+  FailingFile file;
+  file.bytes = disk.build();
+  file.failing = false;
+  const auto start = [&file](int track) {
+    return static_cast<std::int64_t>(d88image::readLe32(&file.bytes[0x20 + 4 * track]));
+  };
+  for (const bool every : {false, true}) {
+    SCOPED_TRACE(every ? "a slot for every track" : "four slots");
+    ByteSource source;
+    source.adopt(&FailingFile::read, &file);
+    d88image::TrackIndexCache walks;
+    ASSERT_TRUE(walks.keepEveryTrack(every) || !every);
+    bool hit = true;
+    for (int t = 0; t < 8; ++t) {
+      const d88image::TrackIndex* walk = walks.find(source, start(t), 65535, t, &hit);
+      EXPECT_FALSE(hit) << t;
+      EXPECT_EQ(walk->size(), 16U) << t;
+    }
+    const int reads = file.reads;
+    for (const int t : {7, 6, 5, 4, 0, 1, 2, 3}) {  // the last four walked, then the others
+      walks.find(source, start(t), 65535, t, &hit);
+      EXPECT_EQ(hit, every || t >= 4) << t;
+    }
+    const d88image::TrackIndex* longWalk = walks.find(source, start(8), 65535, 8, &hit);
+    EXPECT_FALSE(hit);
+    EXPECT_EQ(longWalk->size(), 300U);
+    EXPECT_TRUE(longWalk->complete());
+    EXPECT_EQ(walks.find(source, start(8), 65535, 8, &hit)->size(), 300U);
+    EXPECT_TRUE(hit);
+    if (every) {
+      EXPECT_EQ(file.reads, reads);  // every hit from the walks kept
+      walks.find(source, start(0), 65535, 0, &hit);
+      EXPECT_TRUE(hit);  // the long walk took none of the tracks' slots
+    }
+    walks.clear();
+    walks.find(source, start(1), 65535, 1, &hit);
+    EXPECT_FALSE(hit);
+    EXPECT_FALSE(walks.keepEveryTrack(false));  // the slots freed
+  }
+}
+
 // readBytes: a kept header and the cache are read from no file; what it
 // fills the cache with serves the next header read; an error cuts what it
 // delivers and stays until cleared, as for every other read.
