@@ -42,7 +42,7 @@ bool regularShape(ByteSource& source, std::int64_t start, long maxRecords,
   const unsigned size = format::le16(run + format::kDataSizeOffset);
   const unsigned n = run[format::kSizeCodeOffset];
   const std::int64_t stride = format::kSectorHeaderSize + std::int64_t{size};
-  if (count == 0 || count > maxRecords || count > paid ||
+  if (count == 0 || std::int64_t{count} > maxRecords || std::int64_t{count} > paid ||
       std::int64_t{count - 1} * stride > bytes - format::kSectorHeaderSize) {
     return false;
   }
