@@ -110,6 +110,9 @@ void D88Image::takeOver(D88Image& other) noexcept {
   beyondLastDisk = other.beyondLastDisk;
   std::memcpy(name, other.name, sizeof name);
   other.close();
+  // The track slots went with the walks: the object left keeps its
+  // setting, and its own slots with it (where the room can be had).
+  other.in().indexes.keepEveryTrack(other.in().wholeDisks);
 }
 
 void D88Image::close() {

@@ -64,12 +64,12 @@ bool regularShape(ByteSource& source, std::int64_t start, long maxRecords,
   std::memcpy(&back, run + 8, 8);
   std::uint64_t frontDiffer = 0;
   std::uint64_t backDiffer = 0;
-  const unsigned char* const end = run + std::int64_t{count} * stride;
-  for (const unsigned char* header = run; header != end; header += stride) {
+  const std::int64_t end = std::int64_t{count} * stride;  // past the last header
+  for (std::int64_t at = 0; at != end; at += stride) {
     std::uint64_t headerFront = 0;
     std::uint64_t headerBack = 0;
-    std::memcpy(&headerFront, header, 8);
-    std::memcpy(&headerBack, header + 8, 8);
+    std::memcpy(&headerFront, run + at, 8);
+    std::memcpy(&headerBack, run + at + 8, 8);
     frontDiffer |= headerFront ^ front;
     backDiffer |= headerBack ^ back;
   }

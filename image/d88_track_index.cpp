@@ -138,6 +138,17 @@ const TrackIndex* TrackIndexCache::find(ByteSource& source, std::int64_t start, 
       return &slots[i];
     }
   }
+  if (ofItsOwn) {
+    // Tracks whose entries share a start share its walk, as they do among
+    // the few slots: a miss looks for it in the other tracks' slots first
+    // (once a track, so the look costs little).
+    for (int t = 0; t < format::kTrackCount; ++t) {
+      if (own->kept[t] && own->walks[t].start() == start) {
+        *hit = true;
+        return &own->walks[t];
+      }
+    }
+  }
   *hit = false;
   if (ofItsOwn) {
     TrackIndex& walk = own->walks[track];

@@ -55,8 +55,7 @@ bool walkTrack(ByteSource& source, std::int64_t start, long maxRecords, Visit&& 
     std::int64_t looked = 0;
     int ended = 0;  // 1: as the track says, -1: a visit had no room
     while (ended == 0 && looked < room && used <= stop) {
-      const unsigned char* header = run + used;
-      const unsigned size = format::le16(header + format::kDataSizeOffset);
+      const unsigned size = format::le16(run + used + format::kDataSizeOffset);
       const std::int64_t stride = format::kSectorHeaderSize + std::int64_t{size};
       // The run's headers the budget pays for and the cache holds whole.
       const std::int64_t paidFor = room - looked;
@@ -64,6 +63,7 @@ bool walkTrack(ByteSource& source, std::int64_t start, long maxRecords, Visit&& 
       const std::int64_t reach = paidFor < held ? paidFor : held;
       std::int64_t inRun = 0;
       while (true) {
+        const unsigned char* header = run + used;  // a whole header, before `stop`
         ++inRun;
         if (!visit(headerAt + used, header)) {
           ended = -1;
@@ -80,7 +80,6 @@ bool walkTrack(ByteSource& source, std::int64_t start, long maxRecords, Visit&& 
           break;
         }
         used += stride;
-        header += stride;
         if (inRun == reach) {
           break;
         }

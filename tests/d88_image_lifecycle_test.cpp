@@ -98,6 +98,43 @@ TEST(Move, ReadersInAVectorReadOnAfterAMove) {
   }
 }
 
+// An object moved from keeps its settings: with whole disks read, it reads
+// and charges as a new object with the same settings does, its tracks'
+// walks kept (the budget shows it: sectors read across more tracks than the
+// few slots hold, over and over, cost one record each where kept).
+TEST(Move, TheObjectLeftReadsAsANewOneWithItsSettings) {
+  d88::ScratchDir dir;
+  const std::string path = dir.put("disk.d88", d88::formattedDisk(4).build());
+  // The sectors read before the budget runs out: R 1..16 of tracks 0..7,
+  // three times over.
+  const auto readWithin = [&path](D88Image& image, std::int64_t budget) {
+    EXPECT_TRUE(image.open(path.c_str()));
+    EXPECT_TRUE(image.selectDisk(0));
+    image.setCostBudget(budget);
+    int read = 0;
+    unsigned char buffer[256];
+    for (int pass = 0; pass < 3; ++pass) {
+      for (int track = 0; track < 8; ++track) {
+        for (int r = 1; r <= 16; ++r) {
+          read += image.readSector(track, track / 2, track % 2, r, 1, buffer, 256) == 256 ? 1 : 0;
+        }
+      }
+    }
+    return read;
+  };
+  for (const std::int64_t budget : {40000, 80000, 160000, 320000}) {
+    SCOPED_TRACE(budget);
+    D88Image fresh;
+    fresh.readWholeDisks(true);
+    D88Image left;
+    left.readWholeDisks(true);
+    ASSERT_TRUE(left.open(path.c_str()));
+    D88Image taker = std::move(left);
+    EXPECT_EQ(readWithin(left, budget),
+              readWithin(fresh, budget));  // NOLINT(bugprone-use-after-move)
+  }
+}
+
 TEST(Close, ForgetsTheFileAndTheSelection) {
   d88::ScratchDir dir;
   const std::string path = dir.put("a.d88", namedDisk("A", 2));

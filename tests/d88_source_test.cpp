@@ -188,7 +188,8 @@ TEST(Source, AReadErrorMidWalkIsReportedNotTakenForAShortTrack) {
 // The kept walks: four slots keep the last four tracks walked; with a slot
 // for every track, each track's walk is made once whatever the order, and
 // a walk too long for its own slot is kept among the four (whole, and found
-// again). A clear forgets them all. A hit reads nothing.
+// again); tracks of one start share its walk. A clear forgets them all. A
+// hit reads nothing.
 TEST(TrackWalks, EveryTrackKeepsItsWalkWhereEachHasASlot) {
   d88::Disk disk = d88::formattedDisk(4, 16, 1);  // tracks 0..7
   disk.tracks[8].clear();
@@ -231,6 +232,9 @@ TEST(TrackWalks, EveryTrackKeepsItsWalkWhereEachHasASlot) {
       EXPECT_EQ(file.reads, reads);  // every hit from the walks kept
       walks.find(source, start(0), 65535, 0, &hit);
       EXPECT_TRUE(hit);  // the long walk took none of the tracks' slots
+      // Another track whose entry gives track 2's start shares its walk.
+      EXPECT_EQ(walks.find(source, start(2), 65535, 100, &hit)->size(), 16U);
+      EXPECT_TRUE(hit);
     }
     walks.clear();
     walks.find(source, start(1), 65535, 1, &hit);
