@@ -270,10 +270,16 @@ bool D88Image::selectDisk(int index) {
   // past the header (an entry inside the header is bad; one of 2^31 or
   // more reads as negative, before the disk) and within the disk's size.
   Internals& own = in();
+  std::int32_t last = 0;
+  bool rising = true;
   for (int track = 0; track < tableEntries; ++track) {
     const std::int32_t entry = own.storedEntries[track];
-    own.usable[track] = entry >= format::kShortestTrackStart && entry <= diskSize;
+    const bool usable = entry >= format::kShortestTrackStart && entry <= diskSize;
+    own.usable[track] = usable;
+    rising = rising && (!usable || entry > last);
+    last = usable ? entry : last;
   }
+  own.startsRise = rising;
   own.counts = countTable(own.storedEntries, tableEntries, diskSize);
   return true;
 }

@@ -31,6 +31,9 @@ struct D88Image::Internals {
   std::int32_t storedEntries[kTrackCount] = {};
   // What trackCounts() tells of them, counted as selectDisk reads the table.
   D88Image::TrackCounts counts{0, 0, 0};
+  // Whether the usable tracks' entries rise through the table, as on every
+  // real disk: then no two tracks share a start (or a walk).
+  bool startsRise = true;
   // Each disk's header as the scan read it is the source's kept read of
   // the same number (diskInfo parses it).
   ByteSource source;

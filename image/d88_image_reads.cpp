@@ -108,7 +108,8 @@ D88Image::TrackShape walkShape(ByteSource& source, std::int64_t start, long maxR
 
 const TrackIndex* D88Image::walkOf(int track, bool* kept) {
   ByteSource& source = in().source;
-  const TrackIndex* walk = in().indexes.find(source, trackStart(track), kMaxRecords, track, kept);
+  const TrackIndex* walk =
+      in().indexes.find(source, trackStart(track), kMaxRecords, track, !in().startsRise, kept);
   // A kept walk answers only within the budget, so that loops over tracks
   // that all point at one long track end at the bound as fresh walks do.
   return *kept && source.budgetReached() ? nullptr : walk;

@@ -126,7 +126,7 @@ bool TrackIndexCache::keepEveryTrack(bool every) {
 }
 
 const TrackIndex* TrackIndexCache::find(ByteSource& source, std::int64_t start, long maxRecords,
-                                        int track, bool* hit) {
+                                        int track, bool mayShare, bool* hit) {
   const bool ofItsOwn = own != nullptr && track >= 0 && track < format::kTrackCount;
   if (ofItsOwn && own->kept[track] && own->walks[track].start() == start) {
     *hit = true;
@@ -138,10 +138,9 @@ const TrackIndex* TrackIndexCache::find(ByteSource& source, std::int64_t start, 
       return &slots[i];
     }
   }
-  if (ofItsOwn) {
+  if (ofItsOwn && mayShare) {
     // Tracks whose entries share a start share its walk, as they do among
-    // the few slots: a miss looks for it in the other tracks' slots first
-    // (once a track, so the look costs little).
+    // the few slots: a miss looks for it in the other tracks' slots first.
     for (int t = 0; t < format::kTrackCount; ++t) {
       if (own->kept[t] && own->walks[t].start() == start) {
         *hit = true;

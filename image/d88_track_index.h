@@ -186,10 +186,12 @@ class TrackIndexCache {
   // had, and the few slots serve alone). False frees them.
   bool keepEveryTrack(bool every);
   // The index of track `track`, whose first record is at `start`, walked
-  // now if it is not kept (*hit then false). Valid until the next call.
-  // After an I/O error the index returned is for this one lookup only.
+  // now if it is not kept (*hit then false); `mayShare`: whether other
+  // tracks may have the same start (then their slots are looked in too).
+  // Valid until the next call. After an I/O error the index returned is
+  // for this one lookup only.
   const TrackIndex* find(ByteSource& source, std::int64_t start, long maxRecords, int track,
-                         bool* hit);
+                         bool mayShare, bool* hit);
   void clear();
   // Forgets the walks cut short (by the budget, as it may be): a raised
   // budget reads them again.

@@ -135,6 +135,33 @@ TEST(Move, TheObjectLeftReadsAsANewOneWithItsSettings) {
   }
 }
 
+// Tracks whose entries all give one start share one walk with whole disks
+// read, as they do among the few slots: reading a sector of each track in
+// turn costs what reading it as often from one track does.
+TEST(Budget, TracksOfOneStartShareTheirWalk) {
+  d88::ScratchDir dir;
+  d88::Disk disk = d88::formattedDisk(1, 200, 0);  // a walk of 200 records
+  for (int t = 1; t < D88Image::kTrackCount; ++t) disk.trackOffsetFields[t] = 0x2B0;
+  const std::string path = dir.put("shared.d88", disk.build());
+  const auto readWithin = [&path](bool everyTrack) {
+    D88Image image;
+    image.readWholeDisks(true);
+    EXPECT_TRUE(image.open(path.c_str()));
+    EXPECT_TRUE(image.selectDisk(0));
+    image.setCostBudget(400000);
+    int read = 0;
+    unsigned char buffer[128];
+    for (int k = 0; k < 3 * D88Image::kTrackCount; ++k) {
+      const int track = everyTrack ? k % D88Image::kTrackCount : 0;
+      read += image.readRecordData(track, 5, buffer, 128).length == 128 ? 1 : 0;
+    }
+    return read;
+  };
+  const int fromOneTrack = readWithin(false);
+  EXPECT_EQ(fromOneTrack, 3 * D88Image::kTrackCount);  // within the budget: no walk made twice
+  EXPECT_EQ(readWithin(true), fromOneTrack);
+}
+
 TEST(Close, ForgetsTheFileAndTheSelection) {
   d88::ScratchDir dir;
   const std::string path = dir.put("a.d88", namedDisk("A", 2));

@@ -213,31 +213,32 @@ TEST(TrackWalks, EveryTrackKeepsItsWalkWhereEachHasASlot) {
     ASSERT_TRUE(walks.keepEveryTrack(every) || !every);
     bool hit = true;
     for (int t = 0; t < 8; ++t) {
-      const d88image::TrackIndex* walk = walks.find(source, start(t), 65535, t, &hit);
+      const d88image::TrackIndex* walk = walks.find(source, start(t), 65535, t, false, &hit);
       EXPECT_FALSE(hit) << t;
       EXPECT_EQ(walk->size(), 16U) << t;
     }
     const int reads = file.reads;
     for (const int t : {7, 6, 5, 4, 0, 1, 2, 3}) {  // the last four walked, then the others
-      walks.find(source, start(t), 65535, t, &hit);
+      walks.find(source, start(t), 65535, t, false, &hit);
       EXPECT_EQ(hit, every || t >= 4) << t;
     }
-    const d88image::TrackIndex* longWalk = walks.find(source, start(8), 65535, 8, &hit);
+    const d88image::TrackIndex* longWalk = walks.find(source, start(8), 65535, 8, false, &hit);
     EXPECT_FALSE(hit);
     EXPECT_EQ(longWalk->size(), 300U);
     EXPECT_TRUE(longWalk->complete());
-    EXPECT_EQ(walks.find(source, start(8), 65535, 8, &hit)->size(), 300U);
+    EXPECT_EQ(walks.find(source, start(8), 65535, 8, false, &hit)->size(), 300U);
     EXPECT_TRUE(hit);
     if (every) {
       EXPECT_EQ(file.reads, reads);  // every hit from the walks kept
-      walks.find(source, start(0), 65535, 0, &hit);
+      walks.find(source, start(0), 65535, 0, false, &hit);
       EXPECT_TRUE(hit);  // the long walk took none of the tracks' slots
-      // Another track whose entry gives track 2's start shares its walk.
-      EXPECT_EQ(walks.find(source, start(2), 65535, 100, &hit)->size(), 16U);
+      // Another track whose entry gives track 2's start shares its walk,
+      // where tracks may share starts.
+      EXPECT_EQ(walks.find(source, start(2), 65535, 100, true, &hit)->size(), 16U);
       EXPECT_TRUE(hit);
     }
     walks.clear();
-    walks.find(source, start(1), 65535, 1, &hit);
+    walks.find(source, start(1), 65535, 1, false, &hit);
     EXPECT_FALSE(hit);
     EXPECT_FALSE(walks.keepEveryTrack(false));  // the slots freed
   }
