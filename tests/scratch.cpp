@@ -307,13 +307,23 @@ RunResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
   PROCESS_INFORMATION process{};
   const std::wstring dir = workDir.wstring();
   const std::wstring program = wide(tool);
-  const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, dir.c_str(), &startup, &process);
+  // Under wine a start can fail for a moment while many processes start
+  // at once: it is tried a few times before the test is failed.
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             dir.c_str(), &startup, &process);
+  }
+  const DWORD startError = started ? 0 : GetLastError();
   CloseHandle(out);
   CloseHandle(err);
   CloseHandle(in);
   startLock.unlock();
-  if (!started) throw std::runtime_error("cannot start " + tool);
+  if (!started) {
+    throw std::runtime_error("cannot start " + tool + " (error " + std::to_string(startError) +
+                             ")");
+  }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
