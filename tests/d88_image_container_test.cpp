@@ -30,6 +30,24 @@ Bytes smallDisk(const std::string& name, std::uint8_t media = 0) {
   return disk.build();
 }
 
+// `built` with its tracks moved to begin at `firstTrackAt` (0x2A0 to
+// 0x2B0): the header cut short there, each of the first `tracks` entries
+// the shorter header still holds pointing that much lower, and the size
+// field the file's new length.
+Bytes tracksMovedTo(const Bytes& built, int firstTrackAt, int tracks) {
+  const int shift = 0x2B0 - firstTrackAt;
+  Bytes file(built.begin(), built.begin() + firstTrackAt);
+  file.insert(file.end(), built.begin() + 0x2B0, built.end());
+  for (int t = 0; t < tracks && 0x20 + 4 * t + 4 <= firstTrackAt; ++t) {
+    const std::size_t at = 0x20 + 4 * static_cast<std::size_t>(t);
+    const std::uint32_t moved = static_cast<std::uint32_t>(readLe32(&file[at]) - shift);
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(moved >> (8 * i));
+  }
+  const std::uint32_t size = static_cast<std::uint32_t>(file.size());
+  for (int i = 0; i < 4; ++i) file[0x1C + i] = static_cast<std::uint8_t>(size >> (8 * i));
+  return file;
+}
+
 TEST(ReadLe, AssemblesLittleEndianWhateverTheHost) {
   const unsigned char bytes[] = {0x34, 0x12, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80,
                                  0xFF, 0xFF, 0xFF, 0x7F, 0x78, 0x56, 0x34, 0x12};
@@ -157,20 +175,7 @@ TEST(SelectDisk, TheTrackTableEndsWhereTracksBegin) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Disk disk = d88::formattedDisk(2, 4);
-    Bytes built = disk.build();
-    // Move the tracks to start at firstTrackAt: the header shrinks there,
-    // and every entry points that much lower.
-    const int shift = 0x2B0 - c.firstTrackAt;
-    Bytes file(built.begin(), built.begin() + c.firstTrackAt);
-    file.insert(file.end(), built.begin() + 0x2B0, built.end());
-    for (int t = 0; t < 4 && 0x20 + 4 * t + 4 <= c.firstTrackAt; ++t) {
-      const std::size_t at = 0x20 + 4 * static_cast<std::size_t>(t);
-      const std::uint32_t moved = static_cast<std::uint32_t>(readLe32(&file[at]) - shift);
-      for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(moved >> (8 * i));
-    }
-    const std::uint32_t size = static_cast<std::uint32_t>(file.size());
-    for (int i = 0; i < 4; ++i) file[0x1C + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    const Bytes file = tracksMovedTo(d88::formattedDisk(2, 4).build(), c.firstTrackAt, 4);
     // The first record's bytes, read as entries, would be tracks of their own.
     d88::ScratchDir dir;
     D88Image image;
@@ -222,6 +227,7 @@ TEST(SelectDisk, TrackCountsAreWhatEachTrackTells) {
     const char* what;
     std::map<int, std::uint32_t> entries;
     D88Image::TrackCounts expected;
+    int firstTrackAt = 0x2B0;  // where the tracks begin
   };
   const Case cases[] = {
       {"every track usable", {}, {8, 0, 0}},
@@ -232,24 +238,13 @@ TEST(SelectDisk, TrackCountsAreWhatEachTrackTells) {
       // 0x2A0 ends the table at 160 entries: the 4 after it are track 0's
       // first record (C 0, H 0, R 1, N 1 reads as an offset past the size)
       // and count for nothing.
-      {"a table of 160", {{0, 0x2A0}}, {8, 0, 0}},
+      {"a table of 160", {}, {8, 0, 0}, 0x2A0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Disk disk = d88::formattedDisk(4, 2);
     for (const auto& [track, entry] : c.entries) disk.trackOffsetFields[track] = entry;
-    Bytes bytes = disk.build();
-    if (c.entries.count(0) != 0) {
-      // Track 0 at 0x2A0: the disk's first record moved up to meet it.
-      bytes.erase(bytes.begin() + 0x2A0, bytes.begin() + 0x2B0);
-      for (int t = 1; t < 8; ++t) {
-        const std::size_t at = 0x20 + 4 * static_cast<std::size_t>(t);
-        const std::uint32_t moved = static_cast<std::uint32_t>(readLe32(&bytes[at]) - 16);
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(moved >> (8 * i));
-      }
-      const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
-      for (int i = 0; i < 4; ++i) bytes[0x1C + i] = static_cast<std::uint8_t>(size >> (8 * i));
-    }
+    const Bytes bytes = tracksMovedTo(disk.build(), c.firstTrackAt, 8);
     d88::ScratchDir dir;
     D88Image image;
     ASSERT_TRUE(image.open(dir.put("counts.d88", bytes).c_str()));
